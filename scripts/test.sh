@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole test suite headless. Extra args go to ctest.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+
+export TOVIX_BUILD_DIR=${TOVIX_BUILD_DIR:-$root/build}
+"$root/scripts/build.sh" -DTOVIX_WERROR=ON
+
+# Private folders for the run, so no test touches the user's own settings, keyring or caches.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=offscreen QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
+export QT_LOGGING_RULES="qt.webenginecontext.info=false;qt.webenginecontext.debug=false"
+# The web engine's sandbox cannot run as root; normal users keep it.
+[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+
+# One session bus with an unlocked keyring serves the credential-store suites.
+dbus-run-session -- bash -c '
+  printf %s tovix-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+  ctest --test-dir "$TOVIX_BUILD_DIR" --output-on-failure -j"$(nproc)" "$@"
+' ctest "$@"
+
+# Sanitizer build of the suites that take untrusted input.
+if [ -z "${TOVIX_SKIP_SANITIZE:-}" ] && grep -q 'LABELS.*sanitize' "$root"/tests/*/CMakeLists.txt 2>/dev/null; then
+  TOVIX_BUILD_DIR=$root/build-sanitize "$root/scripts/build.sh" -DTOVIX_WERROR=ON -DTOVIX_SANITIZE=ON -DTOVIX_BUILD_BENCH=OFF
+  ctest --test-dir "$root/build-sanitize" --output-on-failure -j"$(nproc)" -L sanitize
+fi

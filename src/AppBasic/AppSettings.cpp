@@ -1,0 +1,215 @@
+#include "AppBasic/AppSettings.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QMutex>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <nlohmann/json.hpp>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// Values JSON has no type for are wrapped in a one-key object.
+constexpr const char *kDataTag = "$data";
+constexpr const char *kDateTag = "$date";
+
+json toJson(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        return nullptr;
+    case QMetaType::Bool:
+        return v.toBool();
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        return v.toLongLong();
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return v.toULongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return v.toDouble();
+    case QMetaType::QByteArray:
+        return json{{kDataTag, v.toByteArray().toBase64().toStdString()}};
+    case QMetaType::QDateTime:
+        return json{{kDateTag, v.toDateTime().toUTC().toString(Qt::ISODateWithMs).toStdString()}};
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+        json a = json::array();
+        for (const QVariant &e : v.toList())
+            a.push_back(toJson(e));
+        return a;
+    }
+    case QMetaType::QVariantMap: {
+        json o = json::object();
+        const QVariantMap m = v.toMap();
+        for (auto it = m.cbegin(); it != m.cend(); ++it)
+            o[it.key().toStdString()] = toJson(it.value());
+        return o;
+    }
+    default:
+        return v.toString().toStdString();
+    }
+}
+
+QVariant fromJson(const json &j)
+{
+    switch (j.type()) {
+    case json::value_t::null:
+    case json::value_t::discarded:
+        return {};
+    case json::value_t::boolean:
+        return j.get<bool>();
+    case json::value_t::number_integer:
+        return qlonglong(j.get<std::int64_t>());
+    case json::value_t::number_unsigned: {
+        const auto u = j.get<std::uint64_t>();
+        return u <= std::uint64_t(LLONG_MAX) ? QVariant(qlonglong(u)) : QVariant(qulonglong(u));
+    }
+    case json::value_t::number_float:
+        return j.get<double>();
+    case json::value_t::string:
+        return QString::fromStdString(j.get<std::string>());
+    case json::value_t::array: {
+        QVariantList l;
+        for (const auto &e : j)
+            l.push_back(fromJson(e));
+        return l;
+    }
+    case json::value_t::object: {
+        if (j.size() == 1 && j.contains(kDataTag) && j[kDataTag].is_string())
+            return QByteArray::fromBase64(QByteArray::fromStdString(j[kDataTag].get<std::string>()));
+        if (j.size() == 1 && j.contains(kDateTag) && j[kDateTag].is_string())
+            return QDateTime::fromString(QString::fromStdString(j[kDateTag].get<std::string>()), Qt::ISODateWithMs);
+        QVariantMap m;
+        for (auto it = j.begin(); it != j.end(); ++it)
+            m.insert(QString::fromStdString(it.key()), fromJson(it.value()));
+        return m;
+    }
+    case json::value_t::binary:
+        return {};
+    }
+    return {};
+}
+
+bool readJson(QIODevice &device, QSettings::SettingsMap &map)
+{
+    const QByteArray bytes = device.readAll();
+    if (bytes.trimmed().isEmpty())
+        return true;
+    const json doc = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (!doc.is_object())
+        return false; // unreadable file: start empty rather than crash
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        map.insert(QString::fromStdString(it.key()), fromJson(it.value()));
+    return true;
+}
+
+bool writeJson(QIODevice &device, const QSettings::SettingsMap &map)
+{
+    json doc = json::object();
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        doc[it.key().toStdString()] = toJson(it.value());
+    const std::string text = doc.dump(2) + "\n";
+    return device.write(text.data(), qint64(text.size())) == qint64(text.size());
+}
+
+} // namespace
+
+struct AppSettings::Private {
+    mutable QMutex mutex;
+    std::unique_ptr<QSettings> standard;
+    std::unique_ptr<QSettings> appGroup;
+};
+
+int AppSettings::jsonFormat()
+{
+    static const int format = int(QSettings::registerFormat("json", readJson, writeJson));
+    return format;
+}
+
+AppSettings &AppSettings::shared()
+{
+    static AppSettings *instance = new AppSettings; // lives until the process ends
+    return *instance;
+}
+
+AppSettings::AppSettings() : d(std::make_unique<Private>())
+{
+    reloadForTesting();
+}
+
+AppSettings::~AppSettings() = default;
+
+QString AppSettings::fileName(Suite s) const
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/tovix");
+    return dir + (s == Suite::Standard ? QStringLiteral("/app.tovix.Tovix.json")
+                                       : QStringLiteral("/group.app.tovix.Tovix.json"));
+}
+
+void AppSettings::reloadForTesting()
+{
+    QMutexLocker lock(&d->mutex);
+    if (d->standard)
+        d->standard->sync();
+    if (d->appGroup)
+        d->appGroup->sync();
+    const auto format = QSettings::Format(jsonFormat());
+    QDir().mkpath(QFileInfo(fileName(Suite::Standard)).path());
+    d->standard = std::make_unique<QSettings>(fileName(Suite::Standard), format);
+    d->appGroup = std::make_unique<QSettings>(fileName(Suite::AppGroup), format);
+}
+
+QSettings &AppSettings::suite(Suite s) const
+{
+    return s == Suite::Standard ? *d->standard : *d->appGroup;
+}
+
+QVariant AppSettings::value(Suite s, const QString &key, const QVariant &fallback) const
+{
+    QMutexLocker lock(&d->mutex);
+    return suite(s).value(key, fallback);
+}
+
+bool AppSettings::contains(Suite s, const QString &key) const
+{
+    QMutexLocker lock(&d->mutex);
+    return suite(s).contains(key);
+}
+
+void AppSettings::setValue(Suite s, const QString &key, const QVariant &value)
+{
+    {
+        QMutexLocker lock(&d->mutex);
+        suite(s).setValue(key, value);
+    }
+    Q_EMIT changed(s, key);
+}
+
+void AppSettings::remove(Suite s, const QString &key)
+{
+    {
+        QMutexLocker lock(&d->mutex);
+        suite(s).remove(key);
+    }
+    Q_EMIT changed(s, key);
+}
+
+void AppSettings::sync()
+{
+    QMutexLocker lock(&d->mutex);
+    d->standard->sync();
+    d->appGroup->sync();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QVariant>
+
+#include <memory>
+
+class QSettings;
+
+// The two settings suites of the app. Each is one JSON file whose values keep their types
+// (text, integer, double, Boolean, data, date, lists and maps) across restarts.
+// Safe to use from any thread; `changed` is emitted on the writing thread after the write.
+class AppSettings : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Suite { Standard, AppGroup };
+    Q_ENUM(Suite)
+
+    static AppSettings &shared();
+
+    QVariant value(Suite suite, const QString &key, const QVariant &fallback = {}) const;
+    bool contains(Suite suite, const QString &key) const;
+    void setValue(Suite suite, const QString &key, const QVariant &value);
+    void remove(Suite suite, const QString &key);
+    void sync();
+
+    // Files of the suites, under $XDG_CONFIG_HOME/tovix/.
+    QString fileName(Suite suite) const;
+
+    // Drops the in-memory state and re-reads both files, as a new start would.
+    void reloadForTesting();
+
+    // The registered JSON format; exposed so tests can write raw files.
+    static int jsonFormat();
+
+Q_SIGNALS:
+    void changed(AppSettings::Suite suite, const QString &key);
+
+private:
+    AppSettings();
+    ~AppSettings() override;
+    QSettings &suite(Suite s) const;
+
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+inline AppSettings::Suite standardSuite() { return AppSettings::Suite::Standard; }
+inline AppSettings::Suite appGroupSuite() { return AppSettings::Suite::AppGroup; }

@@ -1,0 +1,141 @@
+#include "AppBasic/AppSettings.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+// What a fresh process reads back: "<type id> <value as JSON-ish text>".
+static QByteArray readInChild(AppSettings::Suite suite, const QString &key)
+{
+    AppSettings::shared().sync();
+    QProcess child;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TOVIX_SETTINGS_CHILD"), key);
+    env.insert(QStringLiteral("TOVIX_SETTINGS_SUITE"), suite == standardSuite() ? "standard" : "group");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-silent")});
+    child.waitForFinished(30000);
+    return child.readAllStandardOutput().trimmed();
+}
+
+static QByteArray describe(const QVariant &v)  // NOLINT(misc-no-recursion)
+{
+    if (v.typeId() == QMetaType::QVariantList) {
+        QByteArrayList parts;
+        for (const QVariant &e : v.toList())
+            parts << describe(e);
+        return "list[" + parts.join('|') + ']';
+    }
+    QByteArray text = v.typeId() == QMetaType::QByteArray ? v.toByteArray().toHex()
+                    : v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(Qt::ISODateWithMs).toUtf8()
+                    : v.toString().toUtf8();
+    return QByteArray::number(v.typeId()) + ' ' + text;
+}
+
+class tst_AppSettings : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void cleanup()
+    {
+        QFile::remove(AppSettings::shared().fileName(standardSuite()));
+        QFile::remove(AppSettings::shared().fileName(appGroupSuite()));
+        AppSettings::shared().reloadForTesting();
+    }
+
+    void typesSurviveRestart_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("type");
+        QTest::newRow("text") << QVariant(QStringLiteral("zh-Hans")) << int(QMetaType::QString);
+        QTest::newRow("text that looks like a number") << QVariant(QStringLiteral("2")) << int(QMetaType::QString);
+        QTest::newRow("integer") << QVariant(2) << int(QMetaType::LongLong);
+        QTest::newRow("negative integer") << QVariant(qlonglong(-9007199254740993LL)) << int(QMetaType::LongLong);
+        QTest::newRow("true") << QVariant(true) << int(QMetaType::Bool);
+        QTest::newRow("false") << QVariant(false) << int(QMetaType::Bool);
+        QTest::newRow("double") << QVariant(0.12) << int(QMetaType::Double);
+        QTest::newRow("whole double") << QVariant(3.0) << int(QMetaType::Double);
+        QTest::newRow("data") << QVariant(QByteArray("{\"ID\":1}\0x", 10)) << int(QMetaType::QByteArray);
+        QTest::newRow("date") << QVariant(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 120), Qt::UTC))
+                              << int(QMetaType::QDateTime);
+        QTest::newRow("chinese and emoji") << QVariant(QStringLiteral("拷贝成功 😊")) << int(QMetaType::QString);
+    }
+    void typesSurviveRestart()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, type);
+        for (auto suite : {standardSuite(), appGroupSuite()}) {
+            AppSettings::shared().setValue(suite, QStringLiteral("k"), value);
+            QVariant expected = value;
+            if (type == int(QMetaType::LongLong))
+                expected = value.toLongLong();
+            const QByteArray back = readInChild(suite, QStringLiteral("k"));
+            QCOMPARE(back.split(' ').first().toInt(), type);
+            QCOMPARE(back, describe(expected));
+        }
+    }
+
+    void nestedValuesKeepTypes()
+    {
+        const QVariantMap map{{"n", 1}, {"b", true}, {"list", QVariantList{QStringLiteral("a"), 2.5}}};
+        AppSettings::shared().setValue(appGroupSuite(), QStringLiteral("m"), map);
+        QCOMPARE(readInChild(appGroupSuite(), QStringLiteral("m/n")), describe(qlonglong(1)));
+        QCOMPARE(readInChild(appGroupSuite(), QStringLiteral("m/b")), describe(true));
+        QCOMPARE(readInChild(appGroupSuite(), QStringLiteral("m/list")), describe(QVariantList{QStringLiteral("a"), 2.5}));
+    }
+
+    void suitesAreSeparate()
+    {
+        AppSettings::shared().setValue(standardSuite(), QStringLiteral("only"), 1);
+        QVERIFY(AppSettings::shared().contains(standardSuite(), QStringLiteral("only")));
+        QVERIFY(!AppSettings::shared().contains(appGroupSuite(), QStringLiteral("only")));
+        QVERIFY(AppSettings::shared().fileName(standardSuite()) != AppSettings::shared().fileName(appGroupSuite()));
+    }
+
+    void removeAndChangedSignal()
+    {
+        QSignalSpy spy(&AppSettings::shared(), &AppSettings::changed);
+        AppSettings::shared().setValue(standardSuite(), QStringLiteral("x"), 1);
+        AppSettings::shared().remove(standardSuite(), QStringLiteral("x"));
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.at(1).at(1).toString(), QStringLiteral("x"));
+        AppSettings::shared().reloadForTesting();
+        QVERIFY(!AppSettings::shared().contains(standardSuite(), QStringLiteral("x")));
+    }
+
+    void corruptFileStartsEmpty()
+    {
+        const QString path = AppSettings::shared().fileName(standardSuite());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{\"a\": [1, 2");
+        f.close();
+        AppSettings::shared().reloadForTesting();
+        QVERIFY(!AppSettings::shared().contains(standardSuite(), QStringLiteral("a")));
+        AppSettings::shared().setValue(standardSuite(), QStringLiteral("a"), 5);
+        QCOMPARE(AppSettings::shared().value(standardSuite(), QStringLiteral("a")).toInt(), 5);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    if (qEnvironmentVariableIsSet("TOVIX_SETTINGS_CHILD")) {
+        const QString path = qEnvironmentVariable("TOVIX_SETTINGS_CHILD");
+        const auto suite = qEnvironmentVariable("TOVIX_SETTINGS_SUITE") == QLatin1String("standard") ? standardSuite() : appGroupSuite();
+        const QString top = path.section(QLatin1Char('/'), 0, 0);
+        QVariant v = AppSettings::shared().value(suite, top);
+        if (path.contains(QLatin1Char('/')))
+            v = v.toMap().value(path.section(QLatin1Char('/'), 1));
+        std::fputs(describe(v).constData(), stdout);
+        return 0;
+    }
+    tst_AppSettings t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_AppSettings.moc"
