@@ -1,0 +1,339 @@
+#include "platform/ImageLoader.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStandardPaths>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcImageLoader, "tovix.imageloader")
+
+struct ImageLoader::Pending
+{
+    ImageRequest request;
+    QString key;
+    Completion completion;
+    QMetaObject::Connection ownerConnection;
+    QNetworkReply *fetch = nullptr;
+    bool decoding = false;
+};
+
+namespace {
+
+constexpr qint64 diskCacheBytes = 256LL * 1024 * 1024;
+
+QSize targetPixels(const ImageRequest &request)
+{
+    if (request.pointSize.isEmpty())
+        return {};
+    const qreal ratio = request.devicePixelRatio > 0 ? request.devicePixelRatio : 1.0;
+    return QSize(qMax(1, qRound(request.pointSize.width() * ratio)), qMax(1, qRound(request.pointSize.height() * ratio)));
+}
+
+// Runs on a worker thread.
+QImage decode(QImageReader &reader, const QSize &target, Qt::AspectRatioMode mode, qreal ratio, QString *error)
+{
+    reader.setAutoTransform(true);
+    QSize natural = reader.size();
+    if (target.isValid() && natural.isValid()) {
+        QSize wanted = target;
+        // The reader scales before it turns the picture upright.
+        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+            wanted.transpose();
+        const QSize scaled = natural.scaled(wanted, mode);
+        if (scaled.width() < natural.width() && scaled.height() < natural.height())
+            reader.setScaledSize(scaled.expandedTo(QSize(1, 1)));
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        *error = reader.errorString();
+        return {};
+    }
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio > 0 ? ratio : 1.0);
+    return image;
+}
+
+} // namespace
+
+ImageRequest ImageRequest::remote(const QUrl &url, QSize pointSize, qreal ratio)
+{
+    ImageRequest r;
+    r.url = url;
+    r.pointSize = pointSize;
+    r.devicePixelRatio = ratio;
+    return r;
+}
+
+ImageRequest ImageRequest::pickedFile(const QString &path, QSize pointSize, qreal ratio)
+{
+    ImageRequest r = remote(QUrl::fromLocalFile(path), pointSize, ratio);
+    r.userPickedFile = true;
+    return r;
+}
+
+ImageLoader &ImageLoader::shared()
+{
+    static ImageLoader *loader = [] {
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images");
+        auto *l = new ImageLoader(dir, 96LL * 1024 * 1024, qApp);
+        return l;
+    }();
+    return *loader;
+}
+
+ImageLoader::ImageLoader(const QString &diskCacheDirectory, qint64 memoryCacheBytes, QObject *parent)
+    : QObject(parent), m_network(new QNetworkAccessManager(this))
+{
+    if (!diskCacheDirectory.isEmpty()) {
+        QDir().mkpath(diskCacheDirectory);
+        auto *disk = new QNetworkDiskCache(m_network);
+        disk->setCacheDirectory(diskCacheDirectory);
+        disk->setMaximumCacheSize(diskCacheBytes);
+        m_network->setCache(disk);
+    }
+    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_memory.setMaxCost(qsizetype(qMax<qint64>(0, memoryCacheBytes)));
+    m_decoders.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 2, 6));
+}
+
+ImageLoader::~ImageLoader()
+{
+    const auto tickets = m_pending.keys();
+    for (Ticket t : tickets)
+        finish(t, ImageResult{ImageResult::Status::Cancelled, {}, {}, false});
+    m_decoders.waitForDone();
+}
+
+bool ImageLoader::isLoadableUrl(const QUrl &url, bool userPickedFile)
+{
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return !url.host().isEmpty();
+    return userPickedFile && url.isLocalFile();
+}
+
+QString ImageLoader::cacheKey(const ImageRequest &request)
+{
+    const QSize px = targetPixels(request);
+    return request.url.toString(QUrl::FullyEncoded) + QLatin1Char('|') + QString::number(px.width()) + QLatin1Char('x')
+        + QString::number(px.height()) + QLatin1Char('@') + QString::number(request.devicePixelRatio)
+        + QLatin1Char(request.aspectMode == Qt::KeepAspectRatio ? 'f' : (request.aspectMode == Qt::IgnoreAspectRatio ? 's' : 'e'));
+}
+
+ImageLoader::Ticket ImageLoader::load(const ImageRequest &request, QObject *owner, Completion completion)
+{
+    Q_ASSERT_X(QThread::currentThread() == thread(), "ImageLoader::load", "call on the GUI thread");
+    const Ticket ticket = m_nextTicket++;
+    auto pending = std::make_shared<Pending>();
+    pending->request = request;
+    pending->key = cacheKey(request);
+    pending->completion = std::move(completion);
+    m_pending.insert(ticket, pending);
+    if (owner) {
+        pending->ownerConnection = connect(owner, &QObject::destroyed, this, [this, ticket] {
+            finish(ticket, ImageResult{ImageResult::Status::OwnerGone, {}, {}, false});
+        });
+    }
+
+    // Every outcome is delivered from the event loop, never inside this call.
+    if (!isLoadableUrl(request.url, request.userPickedFile)) {
+        QMetaObject::invokeMethod(this, [this, ticket] {
+            finish(ticket, ImageResult{ImageResult::Status::Failed, {}, tr("This picture address cannot be loaded."), false});
+        }, Qt::QueuedConnection);
+        return ticket;
+    }
+    if (const QImage *hit = m_memory.object(pending->key)) {
+        QImage image = *hit;
+        QMetaObject::invokeMethod(this, [this, ticket, image] {
+            finish(ticket, ImageResult{ImageResult::Status::Loaded, image, {}, true});
+        }, Qt::QueuedConnection);
+        return ticket;
+    }
+    if (request.url.isLocalFile())
+        startDecode(ticket, {});
+    else
+        startFetch(ticket);
+    return ticket;
+}
+
+void ImageLoader::cancel(Ticket ticket)
+{
+    finish(ticket, ImageResult{ImageResult::Status::Cancelled, {}, {}, false});
+}
+
+void ImageLoader::finish(Ticket ticket, ImageResult result)
+{
+    const auto it = m_pending.find(ticket);
+    if (it == m_pending.end())
+        return;
+    std::shared_ptr<Pending> pending = *it;
+    m_pending.erase(it);
+    disconnect(pending->ownerConnection);
+    if (pending->fetch)
+        detachFromFetch(ticket, pending->fetch);
+    if (pending->decoding) {
+        auto w = m_decodeWaiters.find(pending->key);
+        if (w != m_decodeWaiters.end())
+            w->removeAll(ticket);
+    }
+    if (pending->completion)
+        pending->completion(result);
+}
+
+void ImageLoader::detachFromFetch(Ticket ticket, QNetworkReply *reply)
+{
+    auto it = m_fetchWaiters.find(reply);
+    if (it == m_fetchWaiters.end())
+        return;
+    it->removeAll(ticket);
+    if (!it->isEmpty())
+        return;
+    // Nobody wants this download any more.
+    m_fetchWaiters.erase(it);
+    m_fetches.remove(reply->request().url());
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void ImageLoader::startFetch(Ticket ticket)
+{
+    const auto pending = m_pending.value(ticket);
+    const QUrl url = pending->request.url;
+    QNetworkReply *reply = m_fetches.value(url);
+    if (!reply) {
+        QNetworkRequest req(url);
+        req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+        req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
+        req.setTransferTimeout(60000);
+        reply = m_network->get(req);
+        m_fetches.insert(url, reply);
+        connect(reply, &QNetworkReply::finished, this, [this, reply] { onFetchFinished(reply); });
+        connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
+            if (received > maximumDownloadBytes || total > maximumDownloadBytes)
+                reply->abort();
+        });
+    }
+    pending->fetch = reply;
+    m_fetchWaiters[reply].append(ticket);
+}
+
+void ImageLoader::onFetchFinished(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    m_fetches.remove(reply->request().url());
+    const QList<Ticket> waiters = m_fetchWaiters.take(reply);
+    for (Ticket t : waiters) {
+        if (auto p = m_pending.value(t))
+            p->fetch = nullptr;
+    }
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QString error;
+    if (reply->error() != QNetworkReply::NoError)
+        error = reply->error() == QNetworkReply::OperationCanceledError ? tr("The picture took too long or was too large.")
+                                                                        : reply->errorString();
+    else if (status >= 400)
+        error = tr("The server answered %1.").arg(status);
+    else if (!isLoadableUrl(reply->url(), false))
+        error = tr("This picture address cannot be loaded.");
+
+    if (!error.isEmpty()) {
+        // Addresses may carry signed parameters, so only the host goes to the log.
+        qCInfo(lcImageLoader).noquote() << "ImageLoader: failed" << reply->request().url().host() << error;
+        for (Ticket t : waiters)
+            finish(t, ImageResult{ImageResult::Status::Failed, {}, error, false});
+        return;
+    }
+    const QByteArray bytes = reply->readAll();
+    for (Ticket t : waiters) {
+        if (m_pending.contains(t))
+            startDecode(t, bytes);
+    }
+}
+
+void ImageLoader::startDecode(Ticket ticket, const QByteArray &bytes)
+{
+    const auto pending = m_pending.value(ticket);
+    if (const QImage *hit = m_memory.object(pending->key)) {
+        QImage image = *hit;
+        QMetaObject::invokeMethod(this, [this, ticket, image] {
+            finish(ticket, ImageResult{ImageResult::Status::Loaded, image, {}, true});
+        }, Qt::QueuedConnection);
+        return;
+    }
+    pending->decoding = true;
+    QList<Ticket> &waiters = m_decodeWaiters[pending->key];
+    waiters.append(ticket);
+    if (waiters.size() > 1)
+        return; // the same picture at the same size is already being decoded
+
+    const QString key = pending->key;
+    const QString path = pending->request.url.isLocalFile() ? pending->request.url.toLocalFile() : QString();
+    const QSize target = targetPixels(pending->request);
+    const Qt::AspectRatioMode mode = pending->request.aspectMode;
+    const qreal ratio = pending->request.devicePixelRatio;
+    QPointer<ImageLoader> self(this);
+    (void)QtConcurrent::run(&m_decoders, [self, key, path, bytes, target, mode, ratio] {
+        QString error;
+        QImage image;
+        if (!path.isEmpty()) {
+            QImageReader reader(path);
+            image = decode(reader, target, mode, ratio, &error);
+        } else {
+            QByteArray data = bytes;
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            image = decode(reader, target, mode, ratio, &error);
+        }
+        // The destructor waits for the pool, so the loader outlives this call.
+        QMetaObject::invokeMethod(self.data(), [self, key, image, error] {
+            if (self)
+                self->onDecoded(key, image, error);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void ImageLoader::onDecoded(const QString &key, const QImage &image, const QString &error)
+{
+    const QList<Ticket> waiters = m_decodeWaiters.take(key);
+    if (!image.isNull())
+        m_memory.insert(key, new QImage(image), qsizetype(image.sizeInBytes()));
+    for (Ticket t : waiters) {
+        if (auto p = m_pending.value(t))
+            p->decoding = false;
+        if (image.isNull())
+            finish(t, ImageResult{ImageResult::Status::Failed, {},
+                                  error.isEmpty() ? tr("The picture could not be read.") : error, false});
+        else
+            finish(t, ImageResult{ImageResult::Status::Loaded, image, {}, false});
+    }
+}
+
+QImage ImageLoader::cachedImage(const ImageRequest &request) const
+{
+    if (const QImage *hit = m_memory.object(cacheKey(request)))
+        return *hit;
+    return {};
+}
+
+qint64 ImageLoader::memoryCacheCost() const { return m_memory.totalCost(); }
+qint64 ImageLoader::memoryCacheLimit() const { return m_memory.maxCost(); }
+void ImageLoader::setMemoryCacheLimit(qint64 bytes) { m_memory.setMaxCost(qsizetype(qMax<qint64>(0, bytes))); }
+void ImageLoader::clearMemoryCache() { m_memory.clear(); }
