@@ -1,0 +1,18 @@
+#include "NetworkKit/BaseError.h"
+
+#include <nlohmann/json.hpp>
+
+std::optional<NetworkErrorModel> NetworkErrorModel::fromText(const QByteArray &text)
+{
+    const auto j = nlohmann::json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    if (!j.is_object())
+        return std::nullopt;
+    NetworkErrorModel model;
+    if (auto it = j.find("name"); it != j.end() && it->is_string())
+        model.name = QString::fromStdString(it->get<std::string>());
+    if (auto it = j.find("message"); it != j.end() && it->is_string())
+        model.message = QString::fromStdString(it->get<std::string>());
+    if (auto it = j.find("code"); it != j.end() && it->is_number_integer())
+        model.code = it->get<qint64>();
+    return model;
+}

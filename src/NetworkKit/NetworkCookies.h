@@ -1,0 +1,54 @@
+#pragma once
+
+#include "NetworkKit/NetworkAPI.h"
+
+#include <QMap>
+#include <QMutex>
+#include <QString>
+
+#include <optional>
+
+// Cookie name → value.
+using CookieDictionary = QMap<QString, QString>;
+
+// The cookies captured from the service's replies, and the default headers built from them.
+// The cookies persist as one JSON object text under "customCookiesStringKey" of the standard
+// settings suite. Safe to use from any thread.
+class NetworkCookies
+{
+public:
+    static NetworkCookies &shared();
+    static QString storageKey() { return QStringLiteral("customCookiesStringKey"); }
+
+    // "Content-Type", "Cookie" (possibly empty), "X-Request-Device", "X-Request-UTM-Source";
+    // built once and rebuilt only after setCookies/clearCookies.
+    NetworkHeaders defaultHeaders();
+
+    // Merges the given cookies into the stored ones (new values win, others stay).
+    void setCookies(const CookieDictionary &cookies);
+    // Forgets every captured cookie and empties the app's cookie store ("hanko" too).
+    void clearCookies();
+    CookieDictionary customCookies();
+
+    // The Cookie header text: "name=value;" for every entry with a value, no spaces.
+    static QString cookieHeaderText(const CookieDictionary &cookies);
+
+private:
+    NetworkCookies() = default;
+    CookieDictionary loadLocked();
+
+    QMutex m_mutex;
+    std::optional<CookieDictionary> m_customCookiesCache;
+    std::optional<NetworkHeaders> m_headerCache;
+};
+
+// The dictionary as compact JSON object text, or nothing when it cannot be written.
+std::optional<QString> dictionaryJSONString(const CookieDictionary &dictionary);
+
+// Every entry of source written into target; source values replace those of the same key.
+template<typename Map>
+void mergeDictionary(Map &target, const Map &source)
+{
+    for (auto it = source.cbegin(); it != source.cend(); ++it)
+        target.insert(it.key(), it.value());
+}

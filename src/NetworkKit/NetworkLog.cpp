@@ -1,0 +1,3 @@
+#include "NetworkKit/NetworkLog.h"
+
+Q_LOGGING_CATEGORY(lcNetworkKit, "tovix.network")

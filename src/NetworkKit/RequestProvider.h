@@ -1,0 +1,49 @@
+#pragma once
+
+#include "NetworkKit/NetworkExchange.h"
+#include "NetworkKit/NetworkPlugins.h"
+
+#include <QNetworkRequest>
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+class NetworkAPI;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// The one place that turns endpoints into requests: one process-lifetime QNetworkAccessManager
+// on the GUI thread, no cookie jar of its own (the Cookie header comes only from NetworkCookies),
+// no cache, same-origin redirects only, and the plugins in their fixed order.
+class RequestProvider : public QObject
+{
+    Q_OBJECT
+public:
+    static RequestProvider &shared();
+
+    // The request for an endpoint, as it would be sent (URL, headers, attributes, plugins applied).
+    struct Prepared
+    {
+        QNetworkRequest request;
+        QByteArray verb;
+        QByteArray body;
+        QByteArray boundary; // set for multipart uploads
+    };
+    Prepared prepare(const NetworkAPI &api) const;
+
+    // Sends the endpoint; the reply belongs to the caller, who deletes it (deleteLater) when done.
+    QNetworkReply *send(const NetworkAPI &api);
+    // Reads the finished reply and runs the plugins' result steps over it.
+    NetworkResult finish(QNetworkReply &reply, const NetworkAPI &api) const;
+
+    QNetworkAccessManager &manager();
+    static QByteArray userAgent();
+
+private:
+    RequestProvider();
+    ~RequestProvider() override;
+
+    QNetworkAccessManager *m_manager = nullptr;
+    std::vector<std::unique_ptr<NetworkPlugin>> m_plugins;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+// A loopback HTTP server for tests: records every request and answers each path with a scripted
+// reply (status, any header lines, raw body, a delay, or a dropped connection).
+struct ScriptedReply
+{
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int delayMs = 0;
+    bool drop = false; // close the connection without answering
+
+    static ScriptedReply json(const QByteArray &body, int status = 200);
+    static ScriptedReply text(const QByteArray &body, int status = 200);
+};
+
+struct RecordedRequest
+{
+    QByteArray method;
+    QString path;
+    QString query; // as received, percent-encoding kept
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    bool hasHeader(const QByteArray &name) const;
+    QByteArray header(const QByteArray &name) const;
+};
+
+class ScriptedHttpServer : public QAbstractHttpServer
+{
+    Q_OBJECT
+public:
+    explicit ScriptedHttpServer(QObject *parent = nullptr);
+
+    // Listens on 127.0.0.1 on a free port.
+    bool start();
+    quint16 port() const { return m_port; }
+    QString origin() const;
+
+    // The reply for a path (every request to it, until scripted again). Unscripted paths get 404.
+    void script(const QString &path, const ScriptedReply &reply);
+    QList<RecordedRequest> requests() const { return m_requests; }
+    QList<RecordedRequest> requests(const QString &path) const;
+    void clearRequests() { m_requests.clear(); }
+
+Q_SIGNALS:
+    void received(const RecordedRequest &request);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    static void answer(QTcpSocket *socket, const ScriptedReply &reply);
+
+    quint16 m_port = 0;
+    QHash<QString, ScriptedReply> m_replies;
+    QList<RecordedRequest> m_requests;
+};
