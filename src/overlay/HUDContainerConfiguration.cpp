@@ -1,0 +1,89 @@
+#include "overlay/HUDContainerConfiguration.h"
+
+#include "overlay/ContainerManager.h"
+#include "overlay/OverlayContainer.h"
+
+#include "AppBasic/Dispatch.h"
+#include "AppBasic/KitToast.h"
+
+#include <QApplication>
+#include <QMutex>
+#include <QPalette>
+
+namespace {
+
+QMutex &nameMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+QString &currentName()
+{
+    static QString name = hudContainerName();
+    return name;
+}
+
+} // namespace
+
+QString hudContainerName()
+{
+    return QStringLiteral("AppContainer");
+}
+
+QString hudSheetContainerName()
+{
+    return QStringLiteral("AppContainerSheetID");
+}
+
+QString currentHUDContainerName()
+{
+    QMutexLocker lock(&nameMutex());
+    return currentName();
+}
+
+void setCurrentHUDContainerName(const QString &name)
+{
+    QMutexLocker lock(&nameMutex());
+    currentName() = name;
+}
+
+QColor hudTextColor()
+{
+    // Resolved once, on the GUI thread (the palette is not for other threads); black until then.
+    static QMutex mutex;
+    static QColor color;
+    QMutexLocker lock(&mutex);
+    if (!color.isValid() && isMainThread() && qobject_cast<QApplication *>(QCoreApplication::instance()))
+        color = QApplication::palette().color(QPalette::WindowText);
+    return color.isValid() ? color : QColor(Qt::black);
+}
+
+HUDContainerConfiguration::HUDContainerConfiguration()
+    : ContainerConfiguration(ContainerViewDisplayType::vertical, ContainerViewQueueType::multiple)
+{
+    delayForShowingNext = 0.5;
+    maximumNumberOfViewsInMultiple = 4;
+    spacing = 3;
+    alignment = Qt::AlignCenter;
+    shadowStyle = ContainerViewShadowStyle::disable();
+    dismissGesture = ContainerViewDismissGesture::swipeUp();
+    transition = ContainerTransition::fade().combined(ContainerTransition::scaled());
+}
+
+OverlayContainer *installAppContainer(QWidget *window)
+{
+    auto *container = overlayContainer(window, hudContainerName(), HUDContainerConfiguration());
+    QObject::connect(container, &OverlayContainer::appeared, container,
+                     [] { setCurrentHUDContainerName(hudContainerName()); });
+    if (window->isVisible())
+        setCurrentHUDContainerName(hudContainerName());
+    return container;
+}
+
+void installOverlayToastPresenter()
+{
+    setKitToastPresenter([](const QString &title, const QString &subtitle) {
+        ContainerManager::showHUD(title, subtitle.isEmpty() ? std::nullopt : std::optional<QString>(subtitle));
+    });
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "overlay/Message.h"
+
+#include <QWidget>
+
+// The toast card: a capsule with an optional tinted icon (at most 20 x 20), a bold title and an
+// optional smaller subtitle at 70 % opacity, over a translucent fill with a thin outline and a soft
+// shadow. Texts are shown exactly as given and wrap, centred, when the card is narrow.
+class HUDView : public QWidget
+{
+    Q_OBJECT
+public:
+    HUDView(const QString &title, const std::optional<QString> &subTitle, const HUDImageInfo &imageInfo,
+            QWidget *parent = nullptr);
+
+    QString title() const { return m_title; }
+    std::optional<QString> subTitle() const { return m_subTitle; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    // The capsule itself, without the top padding and the shadow's room.
+    QRect cardRect() const;
+
+    // Room above the card, and the widest a card grows before it wraps.
+    static constexpr int topPadding = 12;
+    static constexpr int maximumCardWidth = 560;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct Metrics;
+    Metrics measure(int cardWidth) const;
+    int naturalCardWidth() const;
+
+    QString m_title;
+    std::optional<QString> m_subTitle;
+    HUDImageInfo m_imageInfo;
+    mutable QImage m_shadow;
+    QSize m_shadowSize;
+};
