@@ -1,0 +1,125 @@
+#include "AppBasic/KitResourceBundle.h"
+
+#include "AppBasic/Localizations.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+
+#include <atomic>
+
+namespace {
+std::atomic<int> searches{0};
+QMutex candidatesMutex;
+std::optional<QStringList> &candidateOverride()
+{
+    static std::optional<QStringList> folders;
+    return folders;
+}
+} // namespace
+
+KitResourceBundle::KitResourceBundle(QString path) : m_path(std::move(path)) {}
+
+QString KitResourceBundle::localizedString(const QString &key, const QLocale &locale) const
+{
+    const QString folder = m_path + QStringLiteral("/translations");
+    const QStringList preferred = preferredLocalizations(availableLocalizations(folder), locale.uiLanguages());
+    if (preferred.isEmpty())
+        return key;
+    const LocalizableTable *table = LocalizableTable::at(localizationTablePath(folder, preferred.first()));
+    return table ? table->text(key) : key;
+}
+
+std::optional<QColor> KitResourceBundle::color(const QString &name, bool dark) const
+{
+    static QMutex mutex;
+    static QHash<QString, QJsonObject> manifests;
+    QJsonObject manifest;
+    {
+        QMutexLocker lock(&mutex);
+        auto it = manifests.find(m_path);
+        if (it == manifests.end()) {
+            QFile file(m_path + QStringLiteral("/Colors.json"));
+            QJsonObject read;
+            if (file.open(QIODevice::ReadOnly))
+                read = QJsonDocument::fromJson(file.readAll()).object();
+            it = manifests.insert(m_path, read);
+        }
+        manifest = *it;
+    }
+    const QJsonObject entry = manifest.value(name).toObject();
+    const QString text = entry.value(dark ? QStringLiteral("dark") : QStringLiteral("light")).toString();
+    const QColor c = QColor::fromString(text);
+    if (!c.isValid())
+        return std::nullopt;
+    return c;
+}
+
+QString KitResourceBundle::imagePath(const QString &name) const
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return {};
+    for (const char *suffix : {".svg", ".png"}) {
+        const QString path = m_path + QStringLiteral("/Images/") + name + QLatin1String(suffix);
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
+std::optional<QString> KitResourceBundle::find(const QStringList &candidateFolders)
+{
+    ++searches;
+    for (const QString &folder : candidateFolders) {
+        if (folder.isEmpty())
+            continue;
+        const QString path = QDir::cleanPath(folder + QLatin1Char('/') + QLatin1String(folderName));
+        if (QFileInfo(path).isDir())
+            return path;
+    }
+    return std::nullopt;
+}
+
+QStringList KitResourceBundle::defaultCandidateFolders()
+{
+    QStringList folders;
+    const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    if (!appDir.isEmpty())
+        folders << appDir + QStringLiteral("/../share/tovix");
+    folders << QStringLiteral(":");
+    if (!appDir.isEmpty())
+        folders << appDir;
+    return folders;
+}
+
+void KitResourceBundle::setCandidateFoldersForTesting(const QStringList &folders)
+{
+    QMutexLocker lock(&candidatesMutex);
+    candidateOverride() = folders;
+}
+
+int KitResourceBundle::searchCountForTesting()
+{
+    return searches;
+}
+
+const KitResourceBundle &kitResourceBundle()
+{
+    static const KitResourceBundle *bundle = [] {
+        QStringList candidates;
+        {
+            QMutexLocker lock(&candidatesMutex);
+            candidates = candidateOverride().value_or(KitResourceBundle::defaultCandidateFolders());
+        }
+        const auto path = KitResourceBundle::find(candidates);
+        if (!path)
+            qFatal("unable to find bundle named AppBasic_AppBasic");
+        return new KitResourceBundle(*path);
+    }();
+    return *bundle;
+}
