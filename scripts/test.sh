@@ -25,7 +25,13 @@ dbus-run-session -- bash -c '
 ' ctest "$@"
 
 # Sanitizer build of the suites that take untrusted input.
-if [ -z "${TOVIX_SKIP_SANITIZE:-}" ] && grep -q 'LABELS.*sanitize' "$root"/tests/*/CMakeLists.txt 2>/dev/null; then
-  TOVIX_BUILD_DIR=$root/build-sanitize "$root/scripts/build.sh" -DTOVIX_WERROR=ON -DTOVIX_SANITIZE=ON -DTOVIX_BUILD_BENCH=OFF
+if [ -z "${TOVIX_SKIP_SANITIZE:-}" ] && grep -rqs --include=CMakeLists.txt 'LABELS.*sanitize' "$root/tests"; then
+  san=$root/build-sanitize
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+  cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIX_WERROR=ON -DTOVIX_SANITIZE=ON \
+        -DTOVIX_BUILD_BENCH=OFF >/dev/null
+  # Test names are their target names: build only what the sanitized run needs.
+  mapfile -t targets < <(ctest --test-dir "$san" -N -L sanitize | sed -n 's/^ *Test *#[0-9]*: *//p')
+  [ ${#targets[@]} -gt 0 ] && cmake --build "$san" -j"$(nproc)" --target "${targets[@]}"
   ctest --test-dir "$root/build-sanitize" --output-on-failure -j"$(nproc)" -L sanitize
 fi
