@@ -1,0 +1,326 @@
+#include "LocalHttpServer.h"
+
+#include "Multipart.h"
+
+#include <QElapsedTimer>
+#include <QHttpServerRequest>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <map>
+
+namespace {
+
+// Replies of one connection, written strictly in request order (HTTP/1.1 pipelining), each as
+// soon as it and every earlier one are ready. Lives as a child of its socket.
+class ReplyQueue : public QObject {
+public:
+    explicit ReplyQueue(QTcpSocket* socket) : QObject(socket), m_socket(socket)
+    {
+        setObjectName(name());
+    }
+
+    static ReplyQueue* of(QTcpSocket* socket)
+    {
+        // Found by name: the socket has children of its own, and this class has no meta-object.
+        if (QObject* queue = socket->findChild<QObject*>(name(), Qt::FindDirectChildrenOnly))
+            return static_cast<ReplyQueue*>(queue);
+        return new ReplyQueue(socket);
+    }
+
+    quint64 reserve() { return m_next++; }
+
+    void complete(quint64 slot, QByteArray bytes, bool closeAfter, bool drop)
+    {
+        m_done.emplace(slot, Done{std::move(bytes), closeAfter, drop});
+        while (!m_done.empty() && m_done.begin()->first == m_written) {
+            const Done done = std::move(m_done.begin()->second);
+            m_done.erase(m_done.begin());
+            ++m_written;
+            if (m_socket->state() != QAbstractSocket::ConnectedState)
+                continue;
+            if (done.drop) {
+                m_socket->abort();
+                continue;
+            }
+            m_socket->write(done.bytes);
+            if (done.closeAfter)
+                m_socket->disconnectFromHost();
+        }
+    }
+
+private:
+    static QString name() { return QStringLiteral("tovix-reply-queue"); }
+    struct Done {
+        QByteArray bytes;
+        bool closeAfter;
+        bool drop;
+    };
+    QTcpSocket* m_socket;
+    quint64 m_next = 0;
+    quint64 m_written = 0;
+    std::map<quint64, Done> m_done;
+};
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Options: return "OPTIONS";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    case QHttpServerRequest::Method::Connect: return "CONNECT";
+    case QHttpServerRequest::Method::Trace: return "TRACE";
+    default: return "UNKNOWN";
+    }
+}
+
+bool isDebugPath(const QString& path)
+{
+    return path.startsWith(QLatin1String("/__debug/"));
+}
+
+} // namespace
+
+LocalHttpServer::LocalHttpServer(ServiceState* state, ServiceApi* api, WebPages* pages,
+                                 const ServiceOptions* options, FaultSwitches* faults, QObject* parent)
+    : QAbstractHttpServer(parent), m_state(state), m_api(api), m_pages(pages), m_options(options),
+      m_faults(faults)
+{
+}
+
+bool LocalHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const HttpExchange exchange{methodName(request.method()), request.url().path(), request.query(),
+                                request.headers(), request.body()};
+    ++m_requestCount;
+
+    HttpReply reply;
+    const bool faultable = m_api->isApiPath(exchange.path)
+        && (m_faults->faultPaths.isEmpty() || m_faults->faultPaths.contains(exchange.path));
+    if (faultable && takeShare(m_faults->dropRate, &m_dropAccumulator))
+        reply.drop = true;
+    else if (faultable && takeShare(m_faults->errorRate, &m_errorAccumulator))
+        reply = HttpReply::failure(500, QStringLiteral("Internal Server Error"));
+    else
+        reply = route(exchange);
+
+    record(exchange, reply.drop ? 0 : reply.status);
+    if (!m_options->quiet) {
+        qInfo("%s %s -> %s (%lld ms)", exchange.method.constData(), qUtf8Printable(exchange.path),
+              reply.drop ? "dropped" : QByteArray::number(reply.status).constData(), timer.elapsed());
+    }
+
+    ReplyQueue* queue = ReplyQueue::of(socket);
+    const quint64 slot = queue->reserve();
+    const bool closeAfter = exchange.header("Connection").compare("close", Qt::CaseInsensitive) == 0;
+    const int delay = isDebugPath(exchange.path) ? 0 : m_faults->latencyMs + reply.extraDelayMs;
+    const QByteArray bytes = reply.drop ? QByteArray() : reply.serialize(closeAfter);
+    if (delay <= 0) {
+        queue->complete(slot, bytes, closeAfter, reply.drop);
+    } else {
+        // The timer belongs to the queue, so it goes away with a closed connection.
+        QTimer::singleShot(delay, Qt::PreciseTimer, queue,
+                           [queue, slot, bytes, closeAfter, drop = reply.drop] {
+                               queue->complete(slot, bytes, closeAfter, drop);
+                           });
+    }
+    return true;
+}
+
+void LocalHttpServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)
+{
+    // Not reached: handleRequest answers every request.
+    socket->abort();
+}
+
+bool LocalHttpServer::takeShare(double rate, double* accumulator)
+{
+    if (rate <= 0)
+        return false;
+    *accumulator += rate;
+    if (*accumulator + 1e-9 < 1.0)
+        return false;
+    *accumulator -= 1.0;
+    return true;
+}
+
+HttpReply LocalHttpServer::route(const HttpExchange& exchange)
+{
+    if (std::optional<HttpReply> reply = m_api->handle(exchange))
+        return *reply;
+    if (std::optional<HttpReply> reply = m_pages->handle(exchange))
+        return *reply;
+    if (exchange.path.startsWith(QLatin1String("/images/")) || exchange.path.contains(QLatin1String("..")))
+        return imageFile(exchange);
+    if (exchange.path == QLatin1String("/__debug/requests") && exchange.method == "GET") {
+        QJsonArray list;
+        for (const QJsonObject& entry : m_recent)
+            list.append(entry);
+        return HttpReply::success(QJsonObject{{"total", qint64(m_requestCount)}, {"requests", list}});
+    }
+    if (exchange.path == QLatin1String("/__debug/faults"))
+        return debugFaults(exchange);
+    if (exchange.path == QLatin1String("/__debug/health") && exchange.method == "GET")
+        return HttpReply::success(QJsonObject{{"images", m_state->images().count()}});
+    // Hanko endpoints (POST /hanko/users, /hanko/user, /hanko/passcode/login/{initialize,finalize},
+    // /hanko/webauthn/registration/{initialize,finalize}) will be routed here, under their own
+    // prefix: "/user" is already the service's GET /user.
+    return HttpReply::failure(404, QStringLiteral("no such path: %1").arg(exchange.path.left(200)));
+}
+
+HttpReply LocalHttpServer::imageFile(const HttpExchange& exchange)
+{
+    const QStringList segments = exchange.path.split('/');
+    if (exchange.path.contains(QLatin1String("..")) || exchange.path.contains('\\')
+        || exchange.path.contains(QChar(0)) || segments.size() != 4 || !ImageStore::isValidId(segments[2])) {
+        return HttpReply::content(400, "bad image path\n", "text/plain; charset=utf-8");
+    }
+    if (exchange.method != "GET")
+        return HttpReply::content(405, "images are read with GET\n", "text/plain; charset=utf-8").withHeader("Allow", "GET");
+    const std::optional<ImageStore::File> file = m_state->images().file(segments[2], segments[3]);
+    if (!file)
+        return HttpReply::content(404, "no such image\n", "text/plain; charset=utf-8");
+    HttpReply reply = HttpReply::content(200, file->bytes, file->mimeType);
+    reply.headers.removeIf([](const auto& header) { return header.first == "Cache-Control"; });
+    reply.withHeader("Cache-Control", "public, max-age=86400, immutable");
+    return reply;
+}
+
+QJsonObject LocalHttpServer::faultsJson() const
+{
+    return {{"latencyMs", m_faults->latencyMs},
+            {"errorRate", m_faults->errorRate},
+            {"dropRate", m_faults->dropRate},
+            {"faultPaths", QJsonArray::fromStringList(m_faults->faultPaths)},
+            {"expireTokens", m_faults->expireTokens},
+            {"expiredStatus", m_faults->expiredStatus},
+            {"uploadBytesPerSecond", m_faults->uploadBytesPerSecond},
+            {"taskDelayMs", m_faults->taskDelayMs},
+            {"emojiDelayMs", m_faults->emojiDelayMs}};
+}
+
+HttpReply LocalHttpServer::debugFaults(const HttpExchange& exchange)
+{
+    if (exchange.method == "GET")
+        return HttpReply::success(faultsJson());
+    if (exchange.method != "POST")
+        return HttpReply::failure(405, QStringLiteral("GET or POST")).withHeader("Allow", "GET, POST");
+    if (exchange.body.size() > m_options->maxBodyBytes)
+        return HttpReply::failure(413, QStringLiteral("the body is too large"));
+    const QJsonDocument document = QJsonDocument::fromJson(exchange.body);
+    if (!document.isObject())
+        return HttpReply::failure(400, QStringLiteral("the body must be a JSON object"));
+    FaultSwitches next = *m_faults;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString key = it.key();
+        const QJsonValue value = it.value();
+        auto number = [&](double min, double max, double* out) {
+            if (!value.isDouble() || value.toDouble() < min || value.toDouble() > max)
+                return false;
+            *out = value.toDouble();
+            return true;
+        };
+        double n = 0;
+        bool ok = true;
+        if (key == QLatin1String("latencyMs") && (ok = number(0, 60000, &n)))
+            next.latencyMs = int(n);
+        else if (key == QLatin1String("errorRate") && (ok = number(0, 1, &n)))
+            next.errorRate = n;
+        else if (key == QLatin1String("dropRate") && (ok = number(0, 1, &n)))
+            next.dropRate = n;
+        else if (key == QLatin1String("uploadBytesPerSecond") && (ok = number(0, 1e12, &n)))
+            next.uploadBytesPerSecond = qint64(n);
+        else if (key == QLatin1String("taskDelayMs") && (ok = number(0, 600000, &n)))
+            next.taskDelayMs = int(n);
+        else if (key == QLatin1String("emojiDelayMs") && (ok = number(0, 600000, &n)))
+            next.emojiDelayMs = int(n);
+        else if (key == QLatin1String("expiredStatus") && (ok = number(200, 401, &n) && (n == 200 || n == 401)))
+            next.expiredStatus = int(n);
+        else if (key == QLatin1String("expireTokens") && (ok = value.isBool()))
+            next.expireTokens = value.toBool();
+        else if (key == QLatin1String("faultPaths") && (ok = value.isArray())) {
+            next.faultPaths.clear();
+            for (const QJsonValue& path : value.toArray())
+                next.faultPaths.append(path.toString());
+        } else if (ok) {
+            return HttpReply::failure(400, QStringLiteral("unknown switch \"%1\"").arg(key.left(64)));
+        }
+        if (!ok)
+            return HttpReply::failure(400, QStringLiteral("bad value for \"%1\"").arg(key));
+    }
+    *m_faults = next;
+    m_errorAccumulator = m_dropAccumulator = 0;
+    return HttpReply::success(faultsJson());
+}
+
+void LocalHttpServer::record(const HttpExchange& exchange, int status)
+{
+    if (isDebugPath(exchange.path))
+        return;
+    QJsonArray headerNames;
+    QJsonArray cookieNames;
+    for (const auto& [name, value] : exchange.headers) {
+        headerNames.append(QString::fromLatin1(name));
+        if (name.compare("Cookie", Qt::CaseInsensitive) == 0) {
+            for (const QByteArray& pair : value.split(';')) {
+                const QByteArray cookie = pair.trimmed().split('=').value(0);
+                if (!cookie.isEmpty())
+                    cookieNames.append(QString::fromUtf8(cookie));
+            }
+        }
+    }
+    // Which token came is told by its state only; token and cookie values are never kept.
+    QString auth = QStringLiteral("missing");
+    const QByteArray authorization = exchange.header("Authorization");
+    if (authorization.startsWith("Bearer ")) {
+        QString userId;
+        switch (m_state->checkToken(QString::fromUtf8(authorization.mid(7)), &userId)) {
+        case ServiceState::TokenStatus::Valid: auth = QStringLiteral("valid"); break;
+        case ServiceState::TokenStatus::Expired: auth = QStringLiteral("expired"); break;
+        case ServiceState::TokenStatus::Unknown: auth = QStringLiteral("unknown"); break;
+        case ServiceState::TokenStatus::Missing: auth = QStringLiteral("empty"); break;
+        }
+    }
+    QJsonObject queryItems;
+    for (const auto& [name, value] : exchange.query.queryItems(QUrl::FullyDecoded)) {
+        if (!queryItems.contains(name))
+            queryItems.insert(name, value);
+    }
+    QJsonObject entry{{"method", QString::fromLatin1(exchange.method)},
+                      {"path", exchange.path},
+                      {"query", exchange.query.query(QUrl::FullyEncoded)},
+                      {"queryItems", queryItems},
+                      {"headers", headerNames},
+                      {"cookies", cookieNames},
+                      {"auth", auth},
+                      {"contentType", QString::fromLatin1(exchange.header("Content-Type"))},
+                      {"bodyBytes", exchange.body.size()},
+                      {"status", status}};
+    if (exchange.body.size() <= 4096 && exchange.path != QLatin1String("/login")) {
+        const QJsonDocument body = QJsonDocument::fromJson(exchange.body);
+        if (body.isObject())
+            entry.insert("json", body.object());
+    }
+    if (const std::optional<QByteArray> boundary = multipartBoundary(exchange.header("Content-Type"))) {
+        QString error;
+        QJsonArray parts;
+        for (const MultipartPart& part : parseMultipart(exchange.body, *boundary, &error)) {
+            parts.append(QJsonObject{{"name", part.name}, {"filename", part.filename},
+                                     {"contentType", QString::fromLatin1(part.contentType)},
+                                     {"bytes", part.data.size()}});
+        }
+        entry.insert("parts", parts);
+    }
+    m_recent.append(entry);
+    while (m_recent.size() > maxRecorded)
+        m_recent.removeFirst();
+}
