@@ -5,11 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include "platform/ImageFetcher.h"
+
 #include <QStandardPaths>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -24,13 +24,11 @@ struct ImageLoader::Pending
     QString key;
     Completion completion;
     QMetaObject::Connection ownerConnection;
-    QNetworkReply *fetch = nullptr;
+    quint64 fetch = 0;
     bool decoding = false;
 };
 
 namespace {
-
-constexpr qint64 diskCacheBytes = 256LL * 1024 * 1024;
 
 QSize targetPixels(const ImageRequest &request)
 {
@@ -66,6 +64,29 @@ QImage decode(QImageReader &reader, const QSize &target, Qt::AspectRatioMode mod
     return image;
 }
 
+QImage onCanvas(const QImage &image, const QSize &target, Qt::AspectRatioMode mode, qreal radius, qreal ratio)
+{
+    QImage canvas(target, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF bounds(QPointF(0, 0), QSizeF(target));
+    if (radius > 0) {
+        QPainterPath clip;
+        const qreal r = std::min({radius * ratio, bounds.width() / 2, bounds.height() / 2});
+        clip.addRoundedRect(bounds, r, r);
+        p.setClipPath(clip);
+    }
+    const QSizeF drawn = QSizeF(image.size()).scaled(bounds.size(), mode == Qt::KeepAspectRatioByExpanding
+                                                                         ? Qt::KeepAspectRatioByExpanding
+                                                                         : Qt::KeepAspectRatio);
+    p.drawImage(QRectF(bounds.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), image);
+    p.end();
+    canvas.setDevicePixelRatio(ratio > 0 ? ratio : 1.0);
+    return canvas;
+}
+
 } // namespace
 
 ImageRequest ImageRequest::remote(const QUrl &url, QSize pointSize, qreal ratio)
@@ -95,16 +116,12 @@ ImageLoader &ImageLoader::shared()
 }
 
 ImageLoader::ImageLoader(const QString &diskCacheDirectory, qint64 memoryCacheBytes, QObject *parent)
-    : QObject(parent), m_network(new QNetworkAccessManager(this))
+    : QObject(parent), m_networkThread(new QThread(this)), m_fetcher(new ImageFetcher(diskCacheDirectory))
 {
-    if (!diskCacheDirectory.isEmpty()) {
-        QDir().mkpath(diskCacheDirectory);
-        auto *disk = new QNetworkDiskCache(m_network);
-        disk->setCacheDirectory(diskCacheDirectory);
-        disk->setMaximumCacheSize(diskCacheBytes);
-        m_network->setCache(disk);
-    }
-    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_networkThread->setObjectName(QStringLiteral("image downloads"));
+    m_fetcher->moveToThread(m_networkThread);
+    connect(m_fetcher, &ImageFetcher::finished, this, &ImageLoader::onFetched, Qt::QueuedConnection);
+    m_networkThread->start();
     m_memory.setMaxCost(qsizetype(qMax<qint64>(0, memoryCacheBytes)));
     m_decoders.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 2, 6));
 }
@@ -114,6 +131,10 @@ ImageLoader::~ImageLoader()
     const auto tickets = m_pending.keys();
     for (Ticket t : tickets)
         finish(t, ImageResult{ImageResult::Status::Cancelled, {}, {}, false});
+    ImageFetcher *fetcher = m_fetcher;
+    QMetaObject::invokeMethod(fetcher, [fetcher] { delete fetcher; }, Qt::BlockingQueuedConnection);
+    m_networkThread->quit();
+    m_networkThread->wait();
     m_decoders.waitForDone();
 }
 
@@ -132,7 +153,8 @@ QString ImageLoader::cacheKey(const ImageRequest &request)
     const QSize px = targetPixels(request);
     return request.url.toString(QUrl::FullyEncoded) + QLatin1Char('|') + QString::number(px.width()) + QLatin1Char('x')
         + QString::number(px.height()) + QLatin1Char('@') + QString::number(request.devicePixelRatio)
-        + QLatin1Char(request.aspectMode == Qt::KeepAspectRatio ? 'f' : (request.aspectMode == Qt::IgnoreAspectRatio ? 's' : 'e'));
+        + QLatin1Char(request.aspectMode == Qt::KeepAspectRatio ? 'f' : (request.aspectMode == Qt::IgnoreAspectRatio ? 's' : 'e'))
+        + (request.canvas && px.isValid() ? QStringLiteral("|c%1").arg(request.cornerRadius) : QString());
 }
 
 ImageLoader::Ticket ImageLoader::load(const ImageRequest &request, QObject *owner, Completion completion)
@@ -195,9 +217,9 @@ void ImageLoader::finish(Ticket ticket, ImageResult result)
         pending->completion(result);
 }
 
-void ImageLoader::detachFromFetch(Ticket ticket, QNetworkReply *reply)
+void ImageLoader::detachFromFetch(Ticket ticket, quint64 fetchId)
 {
-    auto it = m_fetchWaiters.find(reply);
+    auto it = m_fetchWaiters.find(fetchId);
     if (it == m_fetchWaiters.end())
         return;
     it->removeAll(ticket);
@@ -205,62 +227,40 @@ void ImageLoader::detachFromFetch(Ticket ticket, QNetworkReply *reply)
         return;
     // Nobody wants this download any more.
     m_fetchWaiters.erase(it);
-    m_fetches.remove(reply->request().url());
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    m_fetches.remove(m_fetchUrls.take(fetchId));
+    QMetaObject::invokeMethod(m_fetcher, "abort", Qt::QueuedConnection, Q_ARG(quint64, fetchId));
 }
 
 void ImageLoader::startFetch(Ticket ticket)
 {
     const auto pending = m_pending.value(ticket);
     const QUrl url = pending->request.url;
-    QNetworkReply *reply = m_fetches.value(url);
-    if (!reply) {
-        QNetworkRequest req(url);
-        req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-        req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
-        req.setTransferTimeout(60000);
-        reply = m_network->get(req);
-        m_fetches.insert(url, reply);
-        connect(reply, &QNetworkReply::finished, this, [this, reply] { onFetchFinished(reply); });
-        connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
-            if (received > maximumDownloadBytes || total > maximumDownloadBytes)
-                reply->abort();
-        });
+    quint64 fetchId = m_fetches.value(url);
+    if (!fetchId) {
+        fetchId = m_nextFetch++;
+        m_fetches.insert(url, fetchId);
+        m_fetchUrls.insert(fetchId, url);
+        QMetaObject::invokeMethod(m_fetcher, "fetch", Qt::QueuedConnection, Q_ARG(quint64, fetchId), Q_ARG(QUrl, url));
     }
-    pending->fetch = reply;
-    m_fetchWaiters[reply].append(ticket);
+    pending->fetch = fetchId;
+    m_fetchWaiters[fetchId].append(ticket);
 }
 
-void ImageLoader::onFetchFinished(QNetworkReply *reply)
+void ImageLoader::onFetched(quint64 fetchId, const QByteArray &bytes, const QString &error)
 {
-    reply->deleteLater();
-    m_fetches.remove(reply->request().url());
-    const QList<Ticket> waiters = m_fetchWaiters.take(reply);
+    const auto url = m_fetchUrls.take(fetchId);
+    if (m_fetches.value(url) == fetchId)
+        m_fetches.remove(url);
+    const QList<Ticket> waiters = m_fetchWaiters.take(fetchId);
     for (Ticket t : waiters) {
         if (auto p = m_pending.value(t))
-            p->fetch = nullptr;
+            p->fetch = 0;
     }
-
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QString error;
-    if (reply->error() != QNetworkReply::NoError)
-        error = reply->error() == QNetworkReply::OperationCanceledError ? tr("The picture took too long or was too large.")
-                                                                        : reply->errorString();
-    else if (status >= 400)
-        error = tr("The server answered %1.").arg(status);
-    else if (!isLoadableUrl(reply->url(), false))
-        error = tr("This picture address cannot be loaded.");
-
     if (!error.isEmpty()) {
-        // Addresses may carry signed parameters, so only the host goes to the log.
-        qCInfo(lcImageLoader).noquote() << "ImageLoader: failed" << reply->request().url().host() << error;
         for (Ticket t : waiters)
             finish(t, ImageResult{ImageResult::Status::Failed, {}, error, false});
         return;
     }
-    const QByteArray bytes = reply->readAll();
     for (Ticket t : waiters) {
         if (m_pending.contains(t))
             startDecode(t, bytes);
@@ -288,8 +288,10 @@ void ImageLoader::startDecode(Ticket ticket, const QByteArray &bytes)
     const QSize target = targetPixels(pending->request);
     const Qt::AspectRatioMode mode = pending->request.aspectMode;
     const qreal ratio = pending->request.devicePixelRatio;
+    const bool canvas = pending->request.canvas && target.isValid();
+    const qreal radius = pending->request.cornerRadius;
     QPointer<ImageLoader> self(this);
-    (void)QtConcurrent::run(&m_decoders, [self, key, path, bytes, target, mode, ratio] {
+    (void)QtConcurrent::run(&m_decoders, [self, key, path, bytes, target, mode, ratio, canvas, radius] {
         QString error;
         QImage image;
         if (!path.isEmpty()) {
@@ -302,6 +304,8 @@ void ImageLoader::startDecode(Ticket ticket, const QByteArray &bytes)
             QImageReader reader(&buffer);
             image = decode(reader, target, mode, ratio, &error);
         }
+        if (canvas && !image.isNull())
+            image = onCanvas(image, target, mode, radius, ratio);
         // The destructor waits for the pool, so the loader outlives this call.
         QMetaObject::invokeMethod(self.data(), [self, key, image, error] {
             if (self)

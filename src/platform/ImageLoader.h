@@ -12,8 +12,8 @@
 #include <functional>
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class ImageFetcher;
+class QThread;
 
 // One picture wanted at one size. Remote addresses must be http or https; a local file is
 // accepted only when the user picked it (never a file address that came from elsewhere).
@@ -24,6 +24,11 @@ struct ImageRequest
     qreal devicePixelRatio = 1.0; // the decoded picture has pointSize × ratio pixels
     Qt::AspectRatioMode aspectMode = Qt::KeepAspectRatio; // ...ByExpanding to fill pointSize
     bool userPickedFile = false;
+    // Deliver a picture of exactly pointSize × ratio pixels: fitted (letterboxed, transparent) or
+    // filled (centre cropped) by aspectMode, with corners rounded by cornerRadius points. Done on
+    // the decoding thread, so showing it costs the GUI thread a single blit.
+    bool canvas = false;
+    qreal cornerRadius = 0;
 
     static ImageRequest remote(const QUrl &url, QSize pointSize = {}, qreal ratio = 1.0);
     static ImageRequest pickedFile(const QString &path, QSize pointSize = {}, qreal ratio = 1.0);
@@ -83,17 +88,22 @@ private:
     static QString cacheKey(const ImageRequest &request);
     void finish(Ticket ticket, ImageResult result);
     void startFetch(Ticket ticket);
-    void onFetchFinished(QNetworkReply *reply);
+    void onFetched(quint64 fetchId, const QByteArray &bytes, const QString &error);
     void startDecode(Ticket ticket, const QByteArray &bytes);
     void onDecoded(const QString &key, const QImage &image, const QString &error);
-    void detachFromFetch(Ticket ticket, QNetworkReply *reply);
+    void detachFromFetch(Ticket ticket, quint64 fetchId);
 
-    QNetworkAccessManager *m_network = nullptr;
+    // Downloads and the disk cache live on their own thread, so neither the replies nor the
+    // cache's file writes cost the GUI thread anything.
+    QThread *m_networkThread = nullptr;
+    ImageFetcher *m_fetcher = nullptr;
     QCache<QString, QImage> m_memory;
     QThreadPool m_decoders;
     QHash<Ticket, std::shared_ptr<Pending>> m_pending;
-    QHash<QUrl, QNetworkReply *> m_fetches;                // one download per address
-    QHash<QNetworkReply *, QList<Ticket>> m_fetchWaiters;
-    QHash<QString, QList<Ticket>> m_decodeWaiters;          // one decode per address and size
+    QHash<QUrl, quint64> m_fetches;                  // one download per address
+    QHash<quint64, QUrl> m_fetchUrls;
+    QHash<quint64, QList<Ticket>> m_fetchWaiters;
+    QHash<QString, QList<Ticket>> m_decodeWaiters;   // one decode per address and size
     Ticket m_nextTicket = 1;
+    quint64 m_nextFetch = 1;
 };

@@ -70,6 +70,20 @@ private Q_SLOTS:
         fill.start(*loader, r);
         QTRY_COMPARE(fill.calls, 1);
         QCOMPARE(fill.last.image.size(), QSize(133, 100));
+
+        // On a canvas: exactly the requested pixels, centre-cropped, corners rounded.
+        Probe canvas;
+        ImageRequest c = ImageRequest::remote(server->url(QStringLiteral("/big/1")), QSize(50, 50), 2.0);
+        c.aspectMode = Qt::KeepAspectRatioByExpanding;
+        c.canvas = true;
+        c.cornerRadius = 10;
+        canvas.start(*loader, c);
+        QTRY_COMPARE(canvas.calls, 1);
+        QCOMPARE(canvas.last.image.size(), QSize(100, 100));
+        QCOMPARE(canvas.last.image.devicePixelRatio(), 2.0);
+        QCOMPARE(canvas.last.image.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(canvas.last.image.pixelColor(50, 0).alpha(), 255);
+        QCOMPARE(canvas.last.image.pixelColor(50, 50).rgb(), QColor::fromHsv(37, 200, 220).rgb());
     }
 
     void memoryHitIsDeliveredLaterAndSkipsNetwork()

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace {
@@ -148,9 +149,13 @@ public:
         return palette.color(QPalette::WindowText);
     }
 
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    // Painting goes through a cached pixmap: parsing the SVG on every paint is far too slow for
+    // lists that show the same symbol many times.
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
-        renderSymbol(*painter, svgSource(m_name), rect, colorFor(mode));
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QSize pixels = (QSizeF(rect.size()) * ratio).toSize();
+        painter->drawPixmap(rect, scaledPixmap(pixels, mode, state, ratio));
     }
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
@@ -161,9 +166,21 @@ public:
     // QIcon hands over the size already in device pixels here.
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
-        QImage image = renderPixels(m_name, size, colorFor(mode));
+        const QColor color = colorFor(mode);
+        const QString key = QStringLiteral("tovix-kit-icon:%1:%2x%3:%4:%5")
+                                .arg(m_name)
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(color.rgba(), 0, 16)
+                                .arg(scale);
+        QPixmap pixmap;
+        if (QPixmapCache::find(key, &pixmap))
+            return pixmap;
+        QImage image = renderPixels(m_name, size, color);
         image.setDevicePixelRatio(scale > 0 ? scale : 1.0);
-        return QPixmap::fromImage(image);
+        pixmap = QPixmap::fromImage(image);
+        QPixmapCache::insert(key, pixmap);
+        return pixmap;
     }
 
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
