@@ -1,0 +1,172 @@
+#pragma once
+
+#include "json/Describe.h"
+#include "json/Super.h"
+#include "json/SuperDecoder.h"
+
+#include <string_view>
+
+namespace superjson {
+
+template <Primitive T>
+struct Codec<T>
+{
+    static T decode(SuperDecoder &decoder) { return decoder.decode<T>(); }
+};
+
+template <Optional T>
+struct Codec<T>
+{
+    static T decode(SuperDecoder &decoder)
+    {
+        if (decoder.decodeNil())
+            return std::nullopt;
+        return decoder.decode<typename detail::IsOptional<T>::Wrapped>();
+    }
+};
+
+template <Sequence T>
+struct Codec<T>
+{
+    static T decode(SuperDecoder &decoder)
+    {
+        SuperJSONUnkeyedDecodingContainer elements = decoder.unkeyedContainer();
+        T result;
+        if (const auto count = elements.count())
+            result.reserve(*count);
+        while (!elements.isAtEnd())
+            result.push_back(elements.template decodeGeneric<typename detail::IsSequence<T>::Element>());
+        return result;
+    }
+};
+
+template <>
+struct Codec<Json>
+{
+    static Json decode(SuperDecoder &decoder) { return decoder.currentValue(); }
+};
+
+template <SuperWrapper T>
+struct Codec<T>
+{
+    using W = typename detail::IsSuper<T>::Wrapped;
+
+    static T decode(SuperDecoder &decoder)
+    {
+        struct Recording
+        {
+            Recording() { setCurrentThreadIsRecordingDefaults(true); }
+            ~Recording() { setCurrentThreadIsRecordingDefaults(false); }
+        } recording;
+        SuperDecoder &single = decoder.singleValueContainer();
+        std::optional<W> value;
+        try {
+            value = single.decode<W>();
+        } catch (const std::exception &) {
+            // A wrapped member never fails; it falls back below.
+        }
+        if (!value)
+            value = recordedDefaultValue<W>(fallbackValue<W>());
+        consumeRecordedDefault();
+        return T(std::move(*value));
+    }
+};
+
+template <DescribedEnum E>
+struct Codec<E>
+{
+    using Raw = EnumRawDecodeType<E>;
+
+    static E decode(SuperDecoder &decoder)
+    {
+        const auto &description = enumDescription<E>();
+        if (description.defaultCase) {
+            const E fallback = recordedDefaultValue<E>(*description.defaultCase);
+            if (decoder.decodeNil() || !decoder.unbox<Raw>())
+                return fallback;
+            return enumFromRaw<E>(decoder.decode<Raw>()).value_or(fallback);
+        }
+        const Raw raw = decoder.decode<Raw>();
+        if (std::optional<E> value = enumFromRaw<E>(raw))
+            return *value;
+        throw DecodingError::dataCorrupted(decoder.codingPath(), "Cannot initialize " + typeName<E>()
+                                                                     + " from invalid " + enumRawDescription<E>(raw));
+    }
+};
+
+namespace detail {
+
+// Reads each described member through the record's keyed container.
+class LenientVisitor
+{
+public:
+    explicit LenientVisitor(SuperJSONKeyedDecodingContainer &container, SuperDecoder &decoder)
+        : m_container(container), m_decoder(decoder)
+    {
+    }
+
+    template <class M>
+    void operator()(std::string_view name, M &member)
+    {
+        const SuperJSONKey key(name);
+        if constexpr (SuperWrapper<M>) {
+            member = m_container.decode<M>(key);
+        } else {
+            FieldDefaultScope defaultScope(member);
+            if constexpr (Optional<M>)
+                member = m_container.decodeIfPresent<typename IsOptional<M>::Wrapped>(key);
+            else
+                member = m_container.decode<M>(key);
+        }
+    }
+
+    template <class M, class Transform>
+    void operator()(std::string_view name, M &member, const Transform &transform)
+    {
+        using U = Unwrapped<M>;
+        const SuperJSONKey key(name);
+        const Json *value = m_container.find(key.stringValue);
+        const Options &options = m_decoder.options();
+        if (!value) {
+            if constexpr (Optional<M>) {
+                member = std::nullopt;
+            } else if (options.keyNotFoundDecodingStrategy == KeyNotFoundDecodingStrategy::Throw) {
+                throw DecodingError::keyNotFound(key, m_decoder.codingPath());
+            }
+            return;
+        }
+        U converted{};
+        if (transform.fromJson(*value, converted)) {
+            member = std::move(converted);
+            return;
+        }
+        if (options.valueNotFoundDecodingStrategy.kind == ValueNotFoundDecodingStrategy::Kind::Throw) {
+            CodingPath path = m_decoder.codingPath();
+            path.push_back(key);
+            throw DecodingError::valueNotFound(typeName<U>(), path);
+        }
+        if constexpr (Optional<M>)
+            member = std::nullopt;
+    }
+
+private:
+    SuperJSONKeyedDecodingContainer &m_container;
+    SuperDecoder &m_decoder;
+};
+
+} // namespace detail
+
+template <DescribedRecord T>
+struct Codec<T>
+{
+    static T decode(SuperDecoder &decoder)
+    {
+        SuperJSONKeyedDecodingContainer members = decoder.container();
+        T record{};
+        detail::LenientVisitor visitor(members, decoder);
+        describe(visitor, record);
+        return record;
+    }
+};
+
+} // namespace superjson

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "json/Decimal.h"
+#include "json/JSONValue.h"
+#include "json/TypeTraits.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+
+#include <any>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace superjson {
+
+// Per-thread defaults a record can supply for the member being decoded, with alternative key
+// names for it. Entries are recorded in member order into a frame; each wrapped member consumes
+// the first entry of the top frame.
+struct RecordedDefault
+{
+    std::any defaultValue;
+    std::vector<std::string> codingKeys;
+};
+
+using RecordingFrame = std::vector<RecordedDefault>;
+
+bool currentThreadIsRecordingDefaults();
+void setCurrentThreadIsRecordingDefaults(bool recording);
+const std::vector<RecordingFrame> &currentThreadRecordedValueStack();
+
+// The first entry of the top frame, whatever the flag says; null when there is none.
+const RecordedDefault *currentRecordedDefault();
+
+void recordDefault(std::any value, std::vector<std::string> codingKeys);
+template <class T>
+T recordDefaultValue(T value, std::vector<std::string> codingKeys = {})
+{
+    recordDefault(std::any(value), std::move(codingKeys));
+    return value;
+}
+void beginRecordingFrame();
+void consumeRecordedDefault();
+
+namespace detail {
+
+// The default a described record gives one member while that member is decoded: the member's own
+// value in a default-constructed record. Scoped by the lenient record decoding; not shared between
+// threads.
+struct FieldDefault
+{
+    const void *value = nullptr;
+    const void *type = nullptr;
+};
+
+const FieldDefault *&currentFieldDefault();
+
+// long and long long are one 64-bit integer as far as defaults go (likewise unsigned).
+template <class T>
+using CanonicalType = std::conditional_t<
+    Integer<T> && sizeof(T) == 8, std::conditional_t<std::is_signed_v<T>, long long, unsigned long long>, T>;
+
+class FieldDefaultScope
+{
+public:
+    // An invalid date is no default: the date fallback of the strategies applies instead.
+    template <class T>
+    explicit FieldDefaultScope(const T &value)
+        : m_saved(currentFieldDefault()), m_own{&value, typeId<CanonicalType<T>>()}
+    {
+        bool usable = true;
+        if constexpr (std::is_same_v<T, QDateTime>)
+            usable = value.isValid();
+        currentFieldDefault() = usable ? &m_own : nullptr;
+    }
+    // Hides the enclosing member's default while a nested value decodes itself.
+    FieldDefaultScope() : m_saved(currentFieldDefault()) { currentFieldDefault() = nullptr; }
+    ~FieldDefaultScope() { currentFieldDefault() = m_saved; }
+    FieldDefaultScope(const FieldDefaultScope &) = delete;
+    FieldDefaultScope &operator=(const FieldDefaultScope &) = delete;
+
+private:
+    const FieldDefault *m_saved;
+    FieldDefault m_own;
+};
+
+template <class T>
+std::optional<T> fieldDefaultOf()
+{
+    const FieldDefault *field = currentFieldDefault();
+    if (!field || field->type != typeId<CanonicalType<T>>())
+        return std::nullopt;
+    if constexpr (Integer<T>) {
+        T value; // the member may be the other spelling of the same integer
+        std::memcpy(&value, field->value, sizeof value);
+        return value;
+    } else {
+        return *static_cast<const T *>(field->value);
+    }
+}
+
+} // namespace detail
+
+// The reader of every default lookup: the current recorded default when recording is on and it
+// holds a T (for an optional T also a plain wrapped value), else the described member's default
+// when it is a T, else the fallback. Never changes the recorded state.
+template <class T>
+T recordedDefaultValue(const T &fallback)
+{
+    if (currentThreadIsRecordingDefaults()) {
+        if (const RecordedDefault *entry = currentRecordedDefault()) {
+            if (const T *value = std::any_cast<T>(&entry->defaultValue))
+                return *value;
+            if constexpr (Optional<T>) {
+                using W = typename detail::IsOptional<T>::Wrapped;
+                if (const W *value = std::any_cast<W>(&entry->defaultValue))
+                    return T(*value);
+            }
+        }
+        return fallback;
+    }
+    if (std::optional<T> value = detail::fieldDefaultOf<T>())
+        return std::move(*value);
+    return fallback;
+}
+
+inline bool recordedDefaultBool(bool fallback) { return recordedDefaultValue<bool>(fallback); }
+inline QString recordedDefaultString(const QString &fallback) { return recordedDefaultValue<QString>(fallback); }
+inline double recordedDefaultDouble(double fallback) { return recordedDefaultValue<double>(fallback); }
+inline float recordedDefaultFloat(float fallback) { return recordedDefaultValue<float>(fallback); }
+inline Decimal recordedDefaultDecimal(const Decimal &fallback) { return recordedDefaultValue<Decimal>(fallback); }
+inline QByteArray recordedDefaultData(const QByteArray &fallback) { return recordedDefaultValue<QByteArray>(fallback); }
+// An object or array for nested containers: the recorded one when it is of the same kind.
+Json recordedDefaultContainer(const Json &fallback);
+
+// The fallbacks of the defaults table: false, 0, 0.0, "", no bytes, 0, the reference date
+// 2001-01-01T00:00:00Z, the empty address, empty lists and maps, no value.
+QDateTime referenceDate();
+QDateTime epochDate();
+QUrl emptyFileURL();
+
+template <class T>
+T fallbackValue()
+{
+    if constexpr (std::same_as<T, QDateTime>)
+        return referenceDate();
+    else
+        return T{};
+}
+
+// Defaultable: the recorded default of the type or its fallback.
+template <class T>
+T defaultableValue()
+{
+    return recordedDefaultValue<T>(fallbackValue<T>());
+}
+
+} // namespace superjson
