@@ -220,7 +220,9 @@ void DecoratedItem::applyGeometry()
         }
     }
     const int m = shadowMargin();
-    const QRect content = r.toAlignedRect();
+    // Rounded, not widened: neighbours keep their exact spacing.
+    const QRect content(QPoint(int(std::lround(r.x())), int(std::lround(r.y()))),
+                        QSize(int(std::lround(r.width())), int(std::lround(r.height()))));
     setGeometry(content.adjusted(-m, -m, m, m));
     m_content->setGeometry(m, m, content.width(), content.height());
 }

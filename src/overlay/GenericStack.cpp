@@ -1,12 +1,13 @@
 #include "overlay/GenericStack.h"
 
-#include <QStyle>
-
 #include <algorithm>
 
 QRectF alignedRect(const QSizeF &size, const QRectF &area, Qt::Alignment alignment, Qt::LayoutDirection direction)
 {
-    const Qt::Alignment a = QStyle::visualAlignment(direction, alignment);
+    // Leading and trailing follow the direction unless absolute; a missing axis centres.
+    Qt::Alignment a = alignment;
+    if (direction == Qt::RightToLeft && !(a & Qt::AlignAbsolute) && (a & (Qt::AlignLeft | Qt::AlignRight)))
+        a ^= Qt::AlignLeft | Qt::AlignRight;
     double x = area.left() + (area.width() - size.width()) / 2;
     double y = area.top() + (area.height() - size.height()) / 2;
     if (a & Qt::AlignLeft)

@@ -9,7 +9,6 @@
 #include <QChildEvent>
 #include <QEvent>
 #include <QPointer>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -55,6 +54,7 @@ OverlayContainer::OverlayContainer(QWidget *host, const QString &containerName,
     host->installEventFilter(this);
     OverlayLayer::setLayer(this, OverlayLayer::toast);
     relayout(ContainerAnimation::easeInZero());
+    updateMask();
     if (host->isVisible())
         appear();
 }
@@ -183,7 +183,8 @@ Qt::Alignment OverlayContainer::stackAlignment() const
 QList<IdentifiableContainerView> OverlayContainer::orderedViews() const
 {
     QList<IdentifiableContainerView> views = m_queueHandler->mainQueue();
-    const Qt::Alignment a = QStyle::visualAlignment(layoutDirection(), stackAlignment());
+    const Qt::Alignment a = stackAlignment();
+    // Leading is Qt's left; the layout mirrors it in a right-to-left window.
     const bool reverse = (m_configuration.displayType == ContainerViewDisplayType::horizontal && (a & Qt::AlignLeft))
         || (m_configuration.displayType == ContainerViewDisplayType::vertical && (a & Qt::AlignTop));
     if (reverse)
