@@ -1,11 +1,11 @@
 #include "NetworkKit/BaseError.h"
 
-#include <nlohmann/json.hpp>
+#include "json/JSONValue.h"
 
 std::optional<NetworkErrorModel> NetworkErrorModel::fromText(const QByteArray &text)
 {
-    const auto j = nlohmann::json::parse(text.constBegin(), text.constEnd(), nullptr, false);
-    if (!j.is_object())
+    superjson::Json j;
+    if (!superjson::parseJSON(std::string_view(text.constData(), std::size_t(text.size())), j) || !j.is_object())
         return std::nullopt;
     NetworkErrorModel model;
     if (auto it = j.find("name"); it != j.end() && it->is_string())

@@ -6,7 +6,7 @@
 
 #include <QStringList>
 
-#include <nlohmann/json.hpp>
+#include "json/JSONValue.h"
 
 NetworkCookies &NetworkCookies::shared()
 {
@@ -52,8 +52,8 @@ CookieDictionary NetworkCookies::loadLocked()
     CookieDictionary cookies;
     const QVariant stored = AppSettings::shared().value(standardSuite(), storageKey());
     if (stored.typeId() == QMetaType::QString) {
-        const auto parsed = nlohmann::json::parse(stored.toString().toStdString(), nullptr, false);
-        bool allText = parsed.is_object();
+        superjson::Json parsed;
+        bool allText = superjson::parseJSON(stored.toString().toStdString(), parsed) && parsed.is_object();
         if (allText) {
             for (const auto &[name, value] : parsed.items()) {
                 if (!value.is_string()) {
@@ -104,12 +104,11 @@ void NetworkCookies::clearCookies()
 
 std::optional<QString> dictionaryJSONString(const CookieDictionary &dictionary)
 {
-    nlohmann::json object = nlohmann::json::object();
+    superjson::Json object = superjson::Json::object();
     for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it)
         object[it.key().toStdString()] = it.value().toStdString();
-    try {
-        return QString::fromStdString(object.dump());
-    } catch (const nlohmann::json::exception &) {
-        return std::nullopt; // text that is not UTF-8
-    }
+    const std::optional<std::string> text = superjson::jsonString(object);
+    if (!text)
+        return std::nullopt;
+    return QString::fromStdString(*text);
 }

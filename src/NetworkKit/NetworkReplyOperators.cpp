@@ -4,18 +4,22 @@
 
 #include <QStringDecoder>
 
-#include <nlohmann/json.hpp>
+#include "json/JSONValue.h"
 
 namespace {
 
-nlohmann::json parseJSON(const QByteArray &body)
+// Nothing (a discarded value) for a body that is not JSON, not UTF-8 or nested too deep.
+superjson::Json parseJSON(const QByteArray &body)
 {
-    return nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    superjson::Json j;
+    if (!superjson::parseJSON(std::string_view(body.constData(), std::size_t(body.size())), j))
+        return superjson::Json(superjson::Json::value_t::discarded);
+    return j;
 }
 
-QString jsonText(const nlohmann::json &j)
+QString jsonText(const superjson::Json &j)
 {
-    return QString::fromStdString(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    return QString::fromStdString(superjson::jsonString(j).value_or(std::string()));
 }
 
 } // namespace
