@@ -181,7 +181,7 @@ HttpReply LocalHttpServer::imageFile(const HttpExchange& exchange)
     const QStringList segments = exchange.path.split('/');
     if (exchange.path.contains(QLatin1String("..")) || exchange.path.contains('\\')
         || exchange.path.contains(QChar(0)) || segments.size() != 4 || !ImageStore::isValidId(segments[2])) {
-        return HttpReply::content(400, "bad image path\n", "text/plain; charset=utf-8");
+        return HttpReply::content(400, "bad path\n", "text/plain; charset=utf-8");
     }
     if (exchange.method != "GET")
         return HttpReply::content(405, "images are read with GET\n", "text/plain; charset=utf-8").withHeader("Allow", "GET");

@@ -30,6 +30,11 @@ bool isPictureType(const QString& type)
     return type == QLatin1String("Avatar") || type == QLatin1String("Body");
 }
 
+HttpReply badPictureType()
+{
+    return badRequest(QStringLiteral("field \"type\" must be \"Avatar\" or \"Body\""));
+}
+
 // One page of a list, as a JSON array, with each element brought up to date first.
 template <typename T, typename Advance>
 QJsonArray pageOf(QList<T>& list, qint64 offset, qint64 limit, Advance advance)
@@ -386,7 +391,7 @@ HttpReply ServiceApi::uploadAvatarBody(Call& call)
     if (!call.fields.ok())
         return badRequest(call.fields.error());
     if (!isPictureType(type))
-        return badRequest(QStringLiteral("field \"type\" must be \"Avatar\" or \"Body\""));
+        return badPictureType();
     if (!isWebAddress(url))
         return badRequest(QStringLiteral("field \"url\" must be an http(s) address"));
     if (call.user->pictures.size() >= ServiceState::maxItemsPerList)
@@ -404,7 +409,7 @@ HttpReply ServiceApi::avatarBodyList(Call& call)
     if (!call.fields.ok())
         return badRequest(call.fields.error());
     if (!isPictureType(type))
-        return badRequest(QStringLiteral("field \"type\" must be \"Avatar\" or \"Body\""));
+        return badPictureType();
     QList<UserPicture> ofType;
     for (const UserPicture& picture : call.user->pictures) {
         if (picture.type == type)
@@ -420,7 +425,7 @@ HttpReply ServiceApi::deleteAvatarBody(Call& call)
     if (!call.fields.ok())
         return badRequest(call.fields.error());
     if (!isPictureType(type))
-        return badRequest(QStringLiteral("field \"type\" must be \"Avatar\" or \"Body\""));
+        return badPictureType();
     const qsizetype removed = call.user->pictures.removeIf(
         [&](const UserPicture& picture) { return picture.id == id && picture.type == type; });
     if (removed == 0)
