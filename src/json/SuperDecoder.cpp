@@ -254,7 +254,7 @@ bool SuperJSONKeyedDecodingContainer::decodeNil(const SuperJSONKey &key)
 {
     const Json *value = find(key.stringValue);
     if (!value)
-        throw DecodingError::keyNotFound(key, m_decoder->codingPath());
+        throw DecodingError::keyNotFound(key, m_codingPath);
     return value->is_null();
 }
 
@@ -296,7 +296,7 @@ Case nestedMode(const Options &options, bool absent)
 SuperJSONKeyedDecodingContainer SuperJSONKeyedDecodingContainer::nestedContainer(const SuperJSONKey &key)
 {
     SuperDecoder &d = *m_decoder;
-    SuperDecoder::PathScope path(d, key);
+    SuperDecoder::MemberScope path(d, m_codingPath, key);
     const Json *value = find(key.stringValue);
     if (value && value->is_object())
         return SuperJSONKeyedDecodingContainer(d, *value);
@@ -316,7 +316,7 @@ SuperJSONKeyedDecodingContainer SuperJSONKeyedDecodingContainer::nestedContainer
 SuperJSONUnkeyedDecodingContainer SuperJSONKeyedDecodingContainer::nestedUnkeyedContainer(const SuperJSONKey &key)
 {
     SuperDecoder &d = *m_decoder;
-    SuperDecoder::PathScope path(d, key);
+    SuperDecoder::MemberScope path(d, m_codingPath, key);
     const Json *value = find(key.stringValue);
     if (value && value->is_array())
         return SuperJSONUnkeyedDecodingContainer(d, *value);
@@ -341,7 +341,7 @@ SuperDecoder SuperJSONKeyedDecodingContainer::superDecoder()
 SuperDecoder SuperJSONKeyedDecodingContainer::superDecoder(const SuperJSONKey &key)
 {
     SuperDecoder &d = *m_decoder;
-    SuperDecoder::PathScope path(d, key);
+    SuperDecoder::MemberScope path(d, m_codingPath, key);
     const Json *value = find(key.stringValue);
     SuperDecoder result(value ? *value : nullValue(), d.options(), d.codingPath());
     result.m_nesting = d.m_nesting;
@@ -365,7 +365,7 @@ SuperJSONUnkeyedDecodingContainer::SuperJSONUnkeyedDecodingContainer(SuperDecode
 
 CodingPath SuperJSONUnkeyedDecodingContainer::pathWithIndex() const
 {
-    CodingPath path = m_decoder->codingPath();
+    CodingPath path = m_codingPath;
     path.push_back(SuperJSONKey::index(m_currentIndex));
     return path;
 }
@@ -393,7 +393,7 @@ bool SuperJSONUnkeyedDecodingContainer::decodeNil()
 SuperJSONKeyedDecodingContainer SuperJSONUnkeyedDecodingContainer::nestedContainer()
 {
     SuperDecoder &d = *m_decoder;
-    SuperDecoder::PathScope path(d, SuperJSONKey::index(m_currentIndex));
+    SuperDecoder::MemberScope path(d, m_codingPath, SuperJSONKey::index(m_currentIndex));
     if (isAtEnd())
         throw DecodingError(DecodingError::Kind::ValueNotFound, m_codingPath,
                             "Cannot get nested keyed container -- unkeyed container is at end.",
@@ -421,7 +421,7 @@ SuperJSONKeyedDecodingContainer SuperJSONUnkeyedDecodingContainer::nestedContain
 SuperJSONUnkeyedDecodingContainer SuperJSONUnkeyedDecodingContainer::nestedUnkeyedContainer()
 {
     SuperDecoder &d = *m_decoder;
-    SuperDecoder::PathScope path(d, SuperJSONKey::index(m_currentIndex));
+    SuperDecoder::MemberScope path(d, m_codingPath, SuperJSONKey::index(m_currentIndex));
     if (isAtEnd())
         throw DecodingError(DecodingError::Kind::ValueNotFound, m_codingPath,
                             "Cannot get nested unkeyed container -- unkeyed container is at end.",
@@ -449,7 +449,7 @@ SuperJSONUnkeyedDecodingContainer SuperJSONUnkeyedDecodingContainer::nestedUnkey
 SuperDecoder SuperJSONUnkeyedDecodingContainer::superDecoder()
 {
     SuperDecoder &d = *m_decoder;
-    SuperDecoder::PathScope path(d, SuperJSONKey::index(m_currentIndex));
+    SuperDecoder::MemberScope path(d, m_codingPath, SuperJSONKey::index(m_currentIndex));
     if (isAtEnd())
         throw DecodingError(DecodingError::Kind::ValueNotFound, m_codingPath,
                             "Cannot get superDecoder() -- unkeyed container is at end.", "Decoder");

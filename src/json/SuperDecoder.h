@@ -134,6 +134,36 @@ public:
         SuperDecoder &m_decoder;
     };
 
+    // Positions the coding path at a container's own path followed by one key, for its lifetime.
+    // A nested container used after its parent's call returned thereby still reports full paths.
+    class MemberScope
+    {
+    public:
+        MemberScope(SuperDecoder &decoder, const CodingPath &base, const SuperJSONKey &key) : m_decoder(decoder)
+        {
+            if (m_decoder.m_codingPath != base) {
+                m_saved = std::move(m_decoder.m_codingPath);
+                m_decoder.m_codingPath = base;
+                m_swapped = true;
+            }
+            m_decoder.m_codingPath.push_back(key);
+        }
+        ~MemberScope()
+        {
+            Q_ASSERT(!m_decoder.m_codingPath.empty());
+            m_decoder.m_codingPath.pop_back();
+            if (m_swapped)
+                m_decoder.m_codingPath = std::move(m_saved);
+        }
+        MemberScope(const MemberScope &) = delete;
+        MemberScope &operator=(const MemberScope &) = delete;
+
+    private:
+        SuperDecoder &m_decoder;
+        CodingPath m_saved;
+        bool m_swapped = false;
+    };
+
     // Makes a value current for its lifetime.
     class ValueScope
     {
@@ -592,10 +622,10 @@ T SuperJSONKeyedDecodingContainer::decodePrimitive(const SuperJSONKey &key)
     const Json *value = find(key.stringValue);
     if (!value) {
         if (d.m_options.keyNotFoundDecodingStrategy == KeyNotFoundDecodingStrategy::Throw)
-            throw DecodingError::keyNotFound(key, d.m_codingPath);
+            throw DecodingError::keyNotFound(key, m_codingPath);
         return defaultableValue<T>();
     }
-    SuperDecoder::PathScope path(d, key);
+    SuperDecoder::MemberScope path(d, m_codingPath, key);
     if (std::optional<T> result = d.unboxPrimitive<T>(*value))
         return std::move(*result);
     switch (d.m_options.valueNotFoundDecodingStrategy.kind) {
@@ -617,7 +647,7 @@ std::optional<T> SuperJSONKeyedDecodingContainer::decodePrimitiveIfPresent(const
     const Json *value = find(key.stringValue);
     if (!value)
         return std::nullopt;
-    SuperDecoder::PathScope path(d, key);
+    SuperDecoder::MemberScope path(d, m_codingPath, key);
     if (std::optional<T> result = d.unboxPrimitive<T>(*value))
         return result;
     switch (d.m_options.valueNotFoundDecodingStrategy.kind) {
@@ -647,11 +677,11 @@ T SuperJSONKeyedDecodingContainer::decodeGeneric(const SuperJSONKey &key)
     }
     if (!value) {
         if (d.m_options.keyNotFoundDecodingStrategy == KeyNotFoundDecodingStrategy::Throw)
-            throw DecodingError::keyNotFound(key, d.m_codingPath);
-        SuperDecoder::PathScope path(d, key);
+            throw DecodingError::keyNotFound(key, m_codingPath);
+        SuperDecoder::MemberScope path(d, m_codingPath, key);
         return d.defaultValue<T>();
     }
-    SuperDecoder::PathScope path(d, key);
+    SuperDecoder::MemberScope path(d, m_codingPath, key);
     if constexpr (!detail::TextLike<T>) {
         if (std::optional<Json> parsed = parsedJSONText(key, *value)) {
             SuperDecoder::ValueScope current(d, *parsed);
@@ -679,7 +709,7 @@ std::optional<T> SuperJSONKeyedDecodingContainer::decodeGenericIfPresent(const S
     const Json *value = find(key.stringValue);
     if (!value)
         return std::nullopt;
-    SuperDecoder::PathScope path(d, key);
+    SuperDecoder::MemberScope path(d, m_codingPath, key);
     if constexpr (SpecialValue<T>) {
         return d.optionalUnbox<T>(*value, key);
     } else {
@@ -714,7 +744,7 @@ T SuperJSONUnkeyedDecodingContainer::decode()
         if (isAtEnd())
             return notFound<T>(nullptr);
         const Json &value = element();
-        SuperDecoder::PathScope path(d, SuperJSONKey::index(m_currentIndex));
+        SuperDecoder::MemberScope path(d, m_codingPath, SuperJSONKey::index(m_currentIndex));
         if (std::optional<T> result = d.unboxPrimitive<T>(value)) {
             ++m_currentIndex;
             return std::move(*result);
@@ -724,7 +754,7 @@ T SuperJSONUnkeyedDecodingContainer::decode()
         if (isAtEnd())
             return defaultableValue<T>();
         const Json &value = element();
-        SuperDecoder::PathScope path(d, SuperJSONKey::index(m_currentIndex));
+        SuperDecoder::MemberScope path(d, m_codingPath, SuperJSONKey::index(m_currentIndex));
         ++m_currentIndex;
         if (std::optional<T> result = d.unboxPrimitive<T>(value))
             return *result;
@@ -761,7 +791,7 @@ T SuperJSONUnkeyedDecodingContainer::decodeGeneric()
     if (isAtEnd())
         throw endOfContainerError(typeName<T>(), pathWithIndex(), true);
     const Json &value = element();
-    SuperDecoder::PathScope path(d, SuperJSONKey::index(m_currentIndex));
+    SuperDecoder::MemberScope path(d, m_codingPath, SuperJSONKey::index(m_currentIndex));
     std::optional<T> result = d.unboxGeneric<T>(value);
     if (!result)
         throw endOfContainerError(typeName<T>(), d.m_codingPath, false);
