@@ -3,6 +3,7 @@
 #include "AppBasic/JSONUtilities.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace kit {
 
@@ -21,7 +22,8 @@ std::optional<QString> jsonString(const QVariantMap &dictionary, QStringConverte
         return std::nullopt;
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(*bytes);
-    if (decoder.hasError())
+    // A stateless decoder drops an incomplete tail silently: writing the text back must give the bytes.
+    if (decoder.hasError() || QStringEncoder(encoding).encode(text) != *bytes)
         return std::nullopt;
     return text;
 }

@@ -39,17 +39,48 @@ JSON parseBytes(const QByteArray &bytes)
     }
 }
 
-// The text's bytes in `encoding`, or nothing when the text cannot be represented there.
+// The text's bytes in `encoding`, or nothing when the text cannot be represented there
+// (some encoders replace what they cannot write without saying so: the round trip tells).
 std::optional<QByteArray> bytesOf(const QString &text, QStringConverter::Encoding encoding)
 {
     QStringEncoder encoder(encoding, QStringConverter::Flag::Stateless);
     QByteArray bytes = encoder.encode(text);
     if (encoder.hasError())
         return std::nullopt;
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    const QString back = decoder.decode(bytes);
+    if (decoder.hasError() || back != text)
+        return std::nullopt;
     return bytes;
 }
 
 } // namespace
+
+namespace detail {
+JSON toOrdered(const nlohmann::json &value) // NOLINT(misc-no-recursion)
+{
+    switch (value.type()) {
+    case nlohmann::json::value_t::array: {
+        JSON a = JSON::array();
+        for (const auto &e : value)
+            a.push_back(toOrdered(e));
+        return a;
+    }
+    case nlohmann::json::value_t::object: {
+        JSON o = JSON::object();
+        for (auto it = value.begin(); it != value.end(); ++it)
+            o[it.key()] = toOrdered(it.value());
+        return o;
+    }
+    case nlohmann::json::value_t::boolean: return value.get<bool>();
+    case nlohmann::json::value_t::number_integer: return value.get<std::int64_t>();
+    case nlohmann::json::value_t::number_unsigned: return value.get<std::uint64_t>();
+    case nlohmann::json::value_t::number_float: return value.get<double>();
+    case nlohmann::json::value_t::string: return value.get<std::string>();
+    default: return nullptr;
+    }
+}
+} // namespace detail
 
 std::optional<JSON> jsonValueOf(const QVariant &v) // NOLINT(misc-no-recursion)
 {

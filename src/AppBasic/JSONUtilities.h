@@ -24,11 +24,39 @@ struct JSONError : std::runtime_error {
     Kind kind;
 };
 
-// A record that nlohmann's encoder can write (a `to_json` found for it).
+// A record that nlohmann's encoder can write: a `to_json` for kit::JSON or for nlohmann::json.
 template <class T>
-concept JSONEncodable = std::constructible_from<JSON, const T &> && !std::same_as<T, QString>;
+concept JSONEncodable = (std::constructible_from<JSON, const T &> || std::constructible_from<nlohmann::json, const T &>)
+    && !std::same_as<T, QString>;
 template <class T>
-concept JSONDecodable = requires(const JSON &j) { j.get<T>(); };
+concept JSONDecodable = requires(const JSON &j) { j.get<T>(); } || requires(const nlohmann::json &j) { j.get<T>(); };
+
+namespace detail {
+// Keeps every value as it is (NaN included), unlike a round trip through text.
+JSON toOrdered(const nlohmann::json &value);
+
+template <JSONEncodable T>
+JSON encodeRecord(const T &record)
+{
+    try {
+        if constexpr (std::constructible_from<JSON, const T &>)
+            return JSON(record);
+        else
+            return toOrdered(nlohmann::json(record));
+    } catch (const nlohmann::json::exception &e) {
+        throw JSONError(JSONError::Kind::encoding, e.what());
+    }
+}
+
+template <JSONDecodable T>
+T decodeRecord(const QByteArray &bytes)
+{
+    if constexpr (requires(const JSON &j) { j.get<T>(); })
+        return JSON::parse(bytes.constBegin(), bytes.constEnd()).template get<T>();
+    else
+        return nlohmann::json::parse(bytes.constBegin(), bytes.constEnd()).template get<T>();
+}
+} // namespace detail
 
 // The JSON tree of a QVariant made of text, finite numbers, Booleans, null, lists and maps;
 // nothing when anything else (a date, a URL, NaN, …) is inside.
@@ -55,12 +83,7 @@ QString serializedJSONString(const QVariant &value);
 template <JSONEncodable T>
 QVariantMap jsonDictionary(const T &record)
 {
-    JSON tree;
-    try {
-        tree = JSON(record);
-    } catch (const JSON::exception &e) {
-        throw JSONError(JSONError::Kind::encoding, e.what());
-    }
+    const JSON tree = detail::encodeRecord(record);
     writeJSON(tree, JSONLayout::compact); // rejects non-finite numbers as the encoder would
     if (!tree.is_object())
         throw JSONError(JSONError::Kind::notADictionary, {});
@@ -82,13 +105,7 @@ std::optional<QString> jsonString(const T &record)
 template <JSONEncodable T>
 std::optional<QString> encodedJSONString(const T &record)
 {
-    JSON tree;
-    try {
-        tree = JSON(record);
-    } catch (const JSON::exception &e) {
-        throw JSONError(JSONError::Kind::encoding, e.what());
-    }
-    return QString::fromUtf8(writeJSON(tree, JSONLayout::compact));
+    return QString::fromUtf8(writeJSON(detail::encodeRecord(record), JSONLayout::compact));
 }
 
 // Keeps a record in a settings value as one JSON text. Never throws; failures give nothing.
@@ -114,7 +131,7 @@ struct ActionModelBridge {
         if (bytes.isEmpty())
             return std::nullopt;
         try {
-            return JSON::parse(bytes.constBegin(), bytes.constEnd()).template get<T>();
+            return detail::decodeRecord<T>(bytes);
         } catch (const std::exception &) {
             return std::nullopt;
         }

@@ -76,7 +76,7 @@ void schedule(DispatchTimeInterval interval, const QString &identifier, QObject 
     if (!context || !ms)
         return; // never: stays pending until cancelled
     const QDeadlineTimer deadline(*ms, Qt::PreciseTimer);
-    auto guard = std::make_shared<EntryGuard>(EntryGuard{identifier, item});
+    std::shared_ptr<EntryGuard> guard(new EntryGuard{identifier, item});
     QPointer<QObject> target(context);
     // Post first: the timer must be armed on the queue's own thread.
     QMetaObject::invokeMethod(context, [deadline, target, guard]() mutable {
@@ -147,7 +147,7 @@ struct ThrottleTimer::State {
             // Missed periods fold into one event, as a timer source does.
             const qint64 period = std::max<qint64>(1, *intervalMs);
             while (deadline.hasExpired())
-                deadline = QDeadlineTimer(deadline.deadline() + period, Qt::PreciseTimer);
+                deadline += period;
         } else {
             finished = true;
         }
