@@ -2,11 +2,7 @@
 
 #include <QRegularExpression>
 
-#include <cmath>
-
 namespace {
-
-constexpr qint64 kReferenceDateMSecs = 978307200000LL; // 2001-01-01T00:00:00Z
 
 std::optional<QDateTime> parseUtc(const QRegularExpression &form, const QString &text)
 {
@@ -19,6 +15,17 @@ std::optional<QDateTime> parseUtc(const QRegularExpression &form, const QString 
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     return QDateTime(date, time, Qt::UTC);
+}
+
+template <class Transform>
+bool dateFromJson(const superjson::Json &value, QDateTime &out)
+{
+    if (!value.is_string())
+        return false;
+    const auto date = Transform::fromText(QString::fromStdString(value.get_ref<const std::string &>()));
+    if (date)
+        out = *date;
+    return date.has_value();
 }
 
 } // namespace
@@ -47,16 +54,22 @@ QString ISO8601SSSDateTransform::toText(const QDateTime &date)
     return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
 }
 
-double secondsSinceReferenceDate(const QDateTime &date)
+bool ISO8601NormalDateTransform::fromJson(const superjson::Json &value, QDateTime &out) const
 {
-    return double(date.toMSecsSinceEpoch() - kReferenceDateMSecs) / 1000.0;
+    return dateFromJson<ISO8601NormalDateTransform>(value, out);
 }
 
-std::optional<QDateTime> dateFromSecondsSinceReferenceDate(double seconds)
+superjson::Json ISO8601NormalDateTransform::toJson(const QDateTime &date) const
 {
-    // Beyond ±10^13 s the date is meaningless and the millisecond count would overflow.
-    if (!std::isfinite(seconds) || std::fabs(seconds) > 1e13)
-        return std::nullopt;
-    const qint64 msecs = std::llround(seconds * 1000.0) + kReferenceDateMSecs;
-    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    return toText(date).toStdString();
+}
+
+bool ISO8601SSSDateTransform::fromJson(const superjson::Json &value, QDateTime &out) const
+{
+    return dateFromJson<ISO8601SSSDateTransform>(value, out);
+}
+
+superjson::Json ISO8601SSSDateTransform::toJson(const QDateTime &date) const
+{
+    return toText(date).toStdString();
 }

@@ -1,22 +1,27 @@
 #pragma once
 
+#include "json/JSONValue.h"
+
 #include <QDateTime>
 #include <QString>
 
 #include <optional>
 
-// The service's two date texts. Both are read as UTC (the service writes UTC) and written in UTC.
-// "Normal": "yyyy-MM-dd HH:mm:ss"; "SSS": "yyyy-MM-dd'T'HH:mm:ss.SSS'Z'". Anything else gives no date.
+// The service's two date texts, usable as member transforms of a record description. Both are read
+// and written in UTC (the service writes UTC); a value that is not such a text gives no date.
+// "Normal": "yyyy-MM-dd HH:mm:ss"; "SSS": "yyyy-MM-dd'T'HH:mm:ss.SSS'Z'".
 struct ISO8601NormalDateTransform {
     static std::optional<QDateTime> fromText(const QString &text);
     static QString toText(const QDateTime &date);
+
+    bool fromJson(const superjson::Json &value, QDateTime &out) const;
+    superjson::Json toJson(const QDateTime &date) const;
 };
 
 struct ISO8601SSSDateTransform {
     static std::optional<QDateTime> fromText(const QString &text);
     static QString toText(const QDateTime &date);
-};
 
-// The stored form of a date: seconds since 2001-01-01 00:00:00 UTC, to the millisecond.
-double secondsSinceReferenceDate(const QDateTime &date);
-std::optional<QDateTime> dateFromSecondsSinceReferenceDate(double seconds);
+    bool fromJson(const superjson::Json &value, QDateTime &out) const;
+    superjson::Json toJson(const QDateTime &date) const;
+};
