@@ -1,3 +1,5 @@
+#include "signin/AppEnviroment.h"
+#include "signin/MainUser.h"
 #include "signin/TokenStore.h"
 
 #include <QCoroTask>
@@ -158,6 +160,26 @@ private Q_SLOTS:
         QCOMPARE(store->token(), QStringLiteral("from-worker"));
         QTRY_VERIFY_WITH_TIMEOUT(!store->hasPendingOperations(), 10000);
         QCOMPARE(restartedStore(m_service)->token(), QStringLiteral("from-worker"));
+    }
+
+    void mainUserTokenIsTheAppGroupItem()
+    {
+        AppEnviroment::setAppGroup(m_service); // as the launch values do, before the first use
+        TokenStore &shared = TokenStore::shared();
+        QCOMPARE(shared.service(), m_service);
+        QCOMPARE(shared.account(), kAccount);
+        shared.load();
+        QCoro::waitFor(shared.whenLoaded());
+
+        MainUser::setToken(QStringLiteral("tok-main"));
+        QCOMPARE(MainUser::token(), QStringLiteral("tok-main"));
+        settle(shared);
+        QCOMPARE(restartedStore(m_service)->token(), QStringLiteral("tok-main"));
+
+        MainUser::setToken(QString());
+        QCOMPARE(MainUser::token(), std::nullopt);
+        settle(shared);
+        QCOMPARE(restartedStore(m_service)->token(), std::nullopt);
     }
 
     void noSecretServiceKeepsTokenInMemoryAndSaysSoOnce()
