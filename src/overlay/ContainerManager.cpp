@@ -43,6 +43,11 @@ void ContainerManager::setLogger(std::shared_ptr<OverlayContainerLoggerProtocol>
     m_logger = std::move(logger);
 }
 
+bool ContainerManager::logs(int requiredLevel) const
+{
+    return debugLevel() >= requiredLevel && logger();
+}
+
 void ContainerManager::logMessage(OverlayContainerLogType type, const QString &message, int requiredLevel) const
 {
     if (debugLevel() < requiredLevel)
@@ -120,8 +125,9 @@ std::optional<QUuid> ContainerManager::show(AnyContainerView view, std::optional
     (*publisher)->send(OverlayContainerAction::show(
         IdentifiableContainerView(identifier, std::move(view), std::move(configuration), std::move(isPresented)),
         animated));
-    logMessage(OverlayContainerLogType::info,
-               QStringLiteral("send view %1 to container: %2").arg(quoted(typeName), quoted(container)), 2);
+    if (logs(2))
+        logMessage(OverlayContainerLogType::info,
+                   QStringLiteral("send view %1 to container: %2").arg(quoted(typeName), quoted(container)), 2);
     return identifier;
 }
 
@@ -169,9 +175,25 @@ void ContainerManager::dismissTopmostView(const QStringList &in, bool animated)
 
 namespace {
 
+// The toast front's hop to the GUI thread: one queue for every thread, so a thread's toasts and its
+// clearing keep their order, drained a few milliseconds per turn.
+BudgetedMainQueue &hudQueue()
+{
+    static auto *queue = new BudgetedMainQueue;
+    return *queue;
+}
+
+void onMainInOrder(std::function<void()> work)
+{
+    if (isMainThread())
+        work();
+    else
+        hudQueue().post(std::move(work));
+}
+
 void presentHUDMessage(ContainerManager &manager, const QString &containerName, const Message &message)
 {
-    runOnMain([&manager, containerName, message] {
+    onMainInOrder([&manager, containerName, message] {
         // The name was taken at the call; its container may have gone since (a sheet closed). The
         // toast then goes to the main window rather than nowhere.
         QString target = containerName;
@@ -203,7 +225,7 @@ void ContainerManager::showHUD(const QString &title, const std::optional<QString
 void ContainerManager::dismissAllHUD(const std::optional<QString> &extraContainerName)
 {
     // On the GUI thread, so it is ordered with the toasts the same thread sent before it.
-    runOnMain([extraContainerName] {
+    onMainInOrder([extraContainerName] {
         QStringList names{hudContainerName(), hudSheetContainerName()};
         if (extraContainerName)
             names << *extraContainerName;

@@ -34,6 +34,8 @@ public:
     int debugLevel() const { return m_debugLevel.load(); }
     void setDebugLevel(int level) { m_debugLevel.store(level); }
     void logMessage(OverlayContainerLogType type, const QString &message, int requiredLevel) const;
+    // Whether a message of that level would be written (so callers skip building it).
+    bool logs(int requiredLevel) const;
 
     // Container management (the containers' queue handlers call these).
     ContainerActionPublisher registerContainer(const QString &name);

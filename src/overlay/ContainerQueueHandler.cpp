@@ -49,7 +49,8 @@ void ContainerQueueHandler::disconnect()
 
 void ContainerQueueHandler::handleAction(const OverlayContainerAction &action)
 {
-    log(QStringLiteral("`%1` get a action from manager %2").arg(m_container, action.description()));
+    if (m_manager.logs(2))
+        log(QStringLiteral("`%1` get a action from manager %2").arg(m_container, action.description()));
     switch (m_queueType) {
     case ContainerViewQueueType::oneByOne: handleOneByOne(action); break;
     case ContainerViewQueueType::oneByOneWaitFinish: handleOneByOneWaitFinish(action); break;

@@ -183,12 +183,21 @@ int DecoratedItem::shadowMargin() const
     return int(std::ceil(s.radius * 2 + std::max(std::abs(s.x), std::abs(s.y))));
 }
 
+QMargins DecoratedItem::overflow() const
+{
+    // A toast card paints its soft shadow outside the box it is laid out by.
+    if (qobject_cast<const HUDView *>(m_content))
+        return HUDView::shadowRoom();
+    return {};
+}
+
 QSizeF DecoratedItem::contentSize(double maxWidth) const
 {
+    const QMargins o = overflow();
     const QSize hint = m_content->sizeHint().expandedTo(m_content->minimumSize()).boundedTo(m_content->maximumSize());
-    const int width = std::max(0, std::min(hint.width(), int(std::floor(maxWidth))));
+    const int width = std::max(0, std::min(hint.width(), int(std::floor(maxWidth)) + o.left() + o.right()));
     const int height = m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : hint.height();
-    return QSizeF(width, std::max(0, height));
+    return QSizeF(std::max(0, width - o.left() - o.right()), std::max(0, height - o.top() - o.bottom()));
 }
 
 void DecoratedItem::place(const QRectF &rect, const ContainerAnimation &animation)
@@ -220,9 +229,11 @@ void DecoratedItem::applyGeometry()
         }
     }
     const int m = shadowMargin();
+    const QMargins o = overflow();
     // Rounded, not widened: neighbours keep their exact spacing.
-    const QRect content(QPoint(int(std::lround(r.x())), int(std::lround(r.y()))),
-                        QSize(int(std::lround(r.width())), int(std::lround(r.height()))));
+    const QRect box(QPoint(int(std::lround(r.x())), int(std::lround(r.y()))),
+                    QSize(int(std::lround(r.width())), int(std::lround(r.height()))));
+    const QRect content = box.marginsAdded(o);
     setGeometry(content.adjusted(-m, -m, m, m));
     m_content->setGeometry(m, m, content.width(), content.height());
 }
@@ -291,7 +302,7 @@ QRect DecoratedItem::visibleRect() const
     if (auto *hud = qobject_cast<HUDView *>(m_content)) {
         // The card and its shadow; the room above the card takes no clicks.
         const QRect card = hud->cardRect().translated(m_content->pos() + pos());
-        return card.adjusted(-8, 0, 8, 12);
+        return card.marginsAdded(HUDView::shadowRoom() + QMargins(2, 0, 2, 1));
     }
     return geometry();
 }

@@ -78,6 +78,8 @@ public:
     bool isLeaving() const { return m_leaving; }
     // Where the item paints (and takes clicks), in the parent's coordinates.
     QRect visibleRect() const;
+    // The box the layout gave it, in the parent's coordinates (a card's shadow paints outside it).
+    QRectF layoutRect() const { return m_layoutRect; }
 
 Q_SIGNALS:
     void left();
@@ -93,6 +95,7 @@ private:
     void setProgress(double p);
     void runTransition(double from, double to, const ContainerAnimation &animation, std::function<void()> done);
     int shadowMargin() const;
+    QMargins overflow() const;
 
     IdentifiableContainerView m_view;
     ResolvedViewDecoration m_decoration;

@@ -1,6 +1,7 @@
 #include "overlay/HUDView.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -81,10 +82,16 @@ bool isDark(const QPalette &palette)
     return palette.color(QPalette::Window).lightness() < 128;
 }
 
-// A soft shadow of a capsule, blurred once per size: three box blurs approximate a Gaussian.
-QImage capsuleShadow(const QSize &card, qreal dpr)
+// A soft shadow of a capsule of the given height, blurred once per height and drawn in three slices
+// (two caps and a stretched middle): three box blurs approximate a Gaussian. GUI thread only.
+const QImage &capsuleShadow(int height, qreal dpr)
 {
+    static QHash<QPair<int, qreal>, QImage> cache;
+    const auto key = qMakePair(height, dpr);
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
     const int pad = kShadowRadius * 2;
+    const QSize card(height + 4, height);
     QImage img(QSize(card.width() + 2 * pad, card.height() + 2 * pad) * dpr, QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(dpr);
     img.fill(Qt::transparent);
@@ -114,8 +121,7 @@ QImage capsuleShadow(const QSize &card, qreal dpr)
             for (int i = -radius; i <= radius; ++i)
                 sum += line[std::clamp(i, 0, n - 1)];
             for (int i = 0; i < n; ++i) {
-                const int a = sum / (2 * radius + 1);
-                at(i) = qRgba(0, 0, 0, a);
+                at(i) = qRgba(0, 0, 0, sum / (2 * radius + 1));
                 sum += line[std::min(i + radius + 1, n - 1)] - line[std::max(i - radius, 0)];
             }
         }
@@ -124,20 +130,31 @@ QImage capsuleShadow(const QSize &card, qreal dpr)
         pass(true);
         pass(false);
     }
-    return img;
+    return *cache.insert(key, img);
+}
+
+void drawCapsuleShadow(QPainter &p, const QRect &card, qreal dpr)
+{
+    const QImage &img = capsuleShadow(card.height(), dpr);
+    const int pad = kShadowRadius * 2;
+    const double cap = pad + (card.height() + 1) / 2; // logical width of each end slice, whole pixels
+    const double fullWidth = img.width() / dpr;
+    const double fullHeight = img.height() / dpr;
+    const QPointF origin(card.left() - pad, card.top() - pad + kShadowOffsetY);
+    const double target = card.width() + 2.0 * pad;
+    auto src = [&](double x, double width) { return QRectF(x * dpr, 0, width * dpr, fullHeight * dpr); };
+    p.drawImage(QRectF(origin.x(), origin.y(), cap, fullHeight), img, src(0, cap));
+    p.drawImage(QRectF(origin.x() + cap, origin.y(), std::max(0.0, target - 2 * cap), fullHeight), img,
+                src(cap, std::max(0.01, fullWidth - 2 * cap)));
+    p.drawImage(QRectF(origin.x() + target - cap, origin.y(), cap, fullHeight), img, src(fullWidth - cap, cap));
 }
 
 } // namespace
 
-struct HUDView::Metrics
+QMargins HUDView::shadowRoom()
 {
-    int cardWidth = 0;
-    int cardHeight = 0;
-    QSizeF iconSize;
-    double textWidth = 0;
-    double titleHeight = 0;
-    double subtitleHeight = 0;
-};
+    return QMargins(kSideRoom, 0, kSideRoom, kBottomRoom);
+}
 
 HUDView::HUDView(const QString &title, const std::optional<QString> &subTitle, const HUDImageInfo &imageInfo,
                  QWidget *parent)
@@ -154,15 +171,20 @@ HUDView::HUDView(const QString &title, const std::optional<QString> &subTitle, c
 
 int HUDView::naturalCardWidth() const
 {
+    if (m_naturalCardWidth >= 0)
+        return m_naturalCardWidth;
     double text = naturalWidth(m_title, titleFont(font()));
     if (m_subTitle)
         text = std::max(text, naturalWidth(*m_subTitle, subtitleFont(font())));
     const int icon = m_imageInfo.image.isNull() ? 0 : kIconSide + kIconGap;
-    return std::min(maximumCardWidth, int(text) + icon + 2 * kHorizontalPadding);
+    m_naturalCardWidth = std::min(maximumCardWidth, int(text) + icon + 2 * kHorizontalPadding);
+    return m_naturalCardWidth;
 }
 
 HUDView::Metrics HUDView::measure(int cardWidth) const
 {
+    if (m_metrics && m_metrics->cardWidth == cardWidth)
+        return *m_metrics;
     Metrics m;
     m.cardWidth = cardWidth;
     if (!m_imageInfo.image.isNull()) {
@@ -180,6 +202,7 @@ HUDView::Metrics HUDView::measure(int cardWidth) const
     const double text = m.titleHeight + (m_subTitle ? kLineGap + m.subtitleHeight : 0);
     const double content = std::max(text, m.iconSize.height()) + 2 * kVerticalPadding;
     m.cardHeight = std::max(kMinimumCardHeight, int(std::ceil(content)));
+    m_metrics = m;
     return m;
 }
 
@@ -211,6 +234,8 @@ QRect HUDView::cardRect() const
 void HUDView::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange) {
+        m_metrics.reset();
+        m_naturalCardWidth = -1;
         updateGeometry();
         update();
     }
@@ -227,11 +252,7 @@ void HUDView::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
 
-    if (m_shadowSize != card.size() || m_shadow.devicePixelRatio() != devicePixelRatioF()) {
-        m_shadow = capsuleShadow(card.size(), devicePixelRatioF());
-        m_shadowSize = card.size();
-    }
-    p.drawImage(QPointF(card.left() - kShadowRadius * 2, card.top() - kShadowRadius * 2 + kShadowOffsetY), m_shadow);
+    drawCapsuleShadow(p, card, devicePixelRatioF());
 
     QPainterPath capsule;
     capsule.addRoundedRect(QRectF(card), card.height() / 2.0, card.height() / 2.0);

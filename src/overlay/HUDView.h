@@ -27,19 +27,29 @@ public:
     // Room above the card, and the widest a card grows before it wraps.
     static constexpr int topPadding = 12;
     static constexpr int maximumCardWidth = 560;
+    // The room the card's shadow takes beside and below it, outside the box a layout should give it.
+    static QMargins shadowRoom();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    struct Metrics;
+    struct Metrics
+    {
+        int cardWidth = 0;
+        int cardHeight = 0;
+        QSizeF iconSize;
+        double textWidth = 0;
+        double titleHeight = 0;
+        double subtitleHeight = 0;
+    };
     Metrics measure(int cardWidth) const;
     int naturalCardWidth() const;
 
     QString m_title;
     std::optional<QString> m_subTitle;
     HUDImageInfo m_imageInfo;
-    mutable QImage m_shadow;
-    QSize m_shadowSize;
+    mutable std::optional<Metrics> m_metrics; // of the last width measured
+    mutable int m_naturalCardWidth = -1;
 };

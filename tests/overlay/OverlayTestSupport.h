@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -30,7 +31,9 @@ public:
                 out << line;
         return out;
     }
-    void clear() { QMutexLocker l(&m_mutex); m_lines.clear(); }
+    // The thread each line was written on.
+    QList<QThread *> threads() const { QMutexLocker l(&m_mutex); return m_threads; }
+    void clear() { QMutexLocker l(&m_mutex); m_lines.clear(); m_threads.clear(); }
 
 private:
     static LogCapture *&instance() { static LogCapture *p = nullptr; return p; }
@@ -39,10 +42,12 @@ private:
         if (auto *self = instance()) {
             QMutexLocker l(&self->m_mutex);
             self->m_lines << message;
+            self->m_threads << QThread::currentThread();
         }
     }
     mutable QMutex m_mutex;
     QStringList m_lines;
+    QList<QThread *> m_threads;
     QtMessageHandler m_previous = nullptr;
 };
 

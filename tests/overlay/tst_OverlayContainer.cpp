@@ -49,9 +49,11 @@ Message toast(const QString &title, bool loading = true)
     return m;
 }
 
+// The box the container laid the view out in, in the host's coordinates.
 QRect itemRect(QWidget *content)
 {
-    return content->parentWidget()->geometry().translated(content->parentWidget()->parentWidget()->pos());
+    auto *item = qobject_cast<DecoratedItem *>(content->parentWidget());
+    return item->layoutRect().toRect().translated(item->parentWidget()->pos());
 }
 
 QRect unite(const QList<QRect> &rects)
@@ -493,7 +495,7 @@ private Q_SLOTS:
         auto *item = hud->parentWidget();
         // It comes in from above its place, painted from a picture, and ends in place, live.
         QTRY_VERIFY(hud->isVisible());
-        const QRect settled = item->geometry();
+        const QRect settled = itemRect(hud);
         QVERIFY(qAbs(settled.center().y() - 300) <= 1);
 
         QSignalSpy gone(c, &OverlayContainer::viewDisappeared);

@@ -1,0 +1,302 @@
+#include "OverlayTestSupport.h"
+
+#include "overlay/ContainerManager.h"
+#include "overlay/ContainerQueueHandler.h"
+#include "overlay/HUDContainerConfiguration.h"
+#include "overlay/HUDView.h"
+#include "overlay/OverlayContainer.h"
+
+#include "AppBasic/KitToast.h"
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+QStringList titles(OverlayContainer *c)
+{
+    QStringList out;
+    for (auto *w : c->shownViews())
+        out << qobject_cast<HUDView *>(w)->title();
+    return out;
+}
+
+void onWorker(std::function<void()> work)
+{
+    std::unique_ptr<QThread> t(QThread::create(std::move(work)));
+    t->start();
+    QVERIFY(t->wait(10000));
+}
+
+QImage checkIcon()
+{
+    QImage icon(40, 40, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 6));
+    p.drawLine(8, 22, 17, 31);
+    p.drawLine(17, 31, 33, 10);
+    return icon;
+}
+
+} // namespace
+
+class tst_Toasts : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<QMainWindow> m_window;
+    OverlayContainer *m_container = nullptr;
+
+    OverlayContainer *container() { return m_container; }
+
+private Q_SLOTS:
+    void init()
+    {
+        ContainerAnimation::setDurationScale(0);
+        setCurrentHUDContainerName(hudContainerName());
+        m_window = std::make_unique<QMainWindow>();
+        m_window->setCentralWidget(new QLabel(QStringLiteral("Tovix")));
+        m_window->resize(900, 700);
+        m_container = installAppContainer(m_window.get());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(ContainerManager::shared().isRegistered(hudContainerName()));
+    }
+    void cleanup()
+    {
+        ContainerManager::dismissAllHUD();
+        m_window.reset();
+        m_container = nullptr;
+    }
+
+    void toastFromWorkerShowsOnTheGuiThread()
+    {
+        LogCapture log;
+        QThread *worker = nullptr;
+        const QString title = QStringLiteral("lan_zhs ✅ 上传成功 🎉"); // a key-like title stays as passed
+        onWorker([&] {
+            worker = QThread::currentThread();
+            ContainerManager::showHUD(title);
+        });
+        QTRY_COMPARE(titles(container()), QStringList{title});
+        const auto lines = log.lines();
+        const qsizetype at = lines.indexOf(QRegularExpression(QStringLiteral("^HUD:.*")));
+        QVERIFY(at >= 0);
+        QVERIFY(lines[at].contains(QStringLiteral("title: \"") + title + QLatin1Char('"')));
+        QCOMPARE(log.threads()[at], worker); // printed on the calling thread
+        QCOMPARE(container()->shownViews().first()->thread(), qApp->thread());
+    }
+
+    void fourAtOnceAndTheFifthFollowsHalfASecondAfterAPlaceFrees()
+    {
+        for (int i = 1; i <= 5; ++i)
+            ContainerManager::showHUD(QStringLiteral("toast %1").arg(i), std::nullopt, {}, true);
+        QTRY_COMPARE(container()->shownViews().size(), 4);
+        QCOMPARE(container()->queueHandler().tempQueue().size(), 1);
+        QSignalSpy appeared(container(), &OverlayContainer::viewAppeared);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(container()->shownViews().first(), Qt::LeftButton); // a tap dismisses it
+        QCOMPARE(titles(container()), (QStringList{"toast 2", "toast 3", "toast 4"}));
+        QVERIFY(appeared.wait(3000));
+        QVERIFY2(clock.elapsed() >= 500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(titles(container()), (QStringList{"toast 2", "toast 3", "toast 4", "toast 5"}));
+    }
+
+    void toastGoesAfterItsDelayLoadingOneStays()
+    {
+        QSignalSpy gone(container(), &OverlayContainer::viewDisappeared);
+        QElapsedTimer clock;
+        clock.start();
+        ContainerManager::showHUD(QStringLiteral("⏳ uploading"), std::nullopt, {}, true);
+        ContainerManager::showHUD(QStringLiteral("✅ 完成")); // the usual 2.5 s
+        QTRY_COMPARE(container()->shownViews().size(), 2);
+        QVERIFY(gone.wait(5000));
+        QVERIFY2(clock.elapsed() >= 2500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(titles(container()), QStringList{"⏳ uploading"});
+        QTest::qWait(300);
+        QCOMPARE(titles(container()), QStringList{"⏳ uploading"});
+        ContainerManager::dismissAllHUD();
+        QTRY_VERIFY(container()->shownViews().isEmpty());
+    }
+
+    void dismissAllHUDNamesItsContainersInOrder_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("extra"); // empty: none
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("a sheet up") << "SHEET" << "" << QStringList{"AppContainer", "AppContainerSheetID", "SHEET"};
+        QTest::newRow("extra listed twice") << "AppContainer" << "AppContainer"
+                                            << QStringList{"AppContainer", "AppContainerSheetID", "AppContainer"};
+        QTest::newRow("current already listed") << "AppContainerSheetID" << "EXTRA"
+                                                << QStringList{"AppContainer", "AppContainerSheetID", "EXTRA"};
+        QTest::newRow("extra and current") << "SHEET" << "EXTRA"
+                                           << QStringList{"AppContainer", "AppContainerSheetID", "EXTRA", "SHEET"};
+    }
+    void dismissAllHUDNamesItsContainersInOrder()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, extra);
+        QFETCH(QStringList, expected);
+        m_window.reset(); // stand-ins take every name
+        auto &manager = ContainerManager::shared();
+        QStringList received;
+        QList<std::shared_ptr<ContainerActionChannel::Subscription>> subs;
+        for (const QString name : {"AppContainer", "AppContainerSheetID", "EXTRA", "SHEET"})
+            subs << manager.registerContainer(name)->subscribe([&received, name](const OverlayContainerAction &a) {
+                QCOMPARE(a.kind, OverlayContainerAction::Kind::dismissAll);
+                QVERIFY(a.animated);
+                received << name;
+            });
+        setCurrentHUDContainerName(current);
+        ContainerManager::dismissAllHUD(extra.isEmpty() ? std::nullopt : std::optional(extra));
+        setCurrentHUDContainerName(QStringLiteral("LATER")); // taken at the call on the GUI thread
+        QCoreApplication::processEvents();
+        QCOMPARE(received, expected);
+        for (const QString name : {"AppContainer", "AppContainerSheetID", "EXTRA", "SHEET"})
+            manager.removeContainer(name);
+    }
+
+    void orderOfShowAndDismissAll()
+    {
+        // From the GUI thread: shown, then cleared.
+        QSignalSpy appeared(container(), &OverlayContainer::viewAppeared);
+        ContainerManager::showHUD(QStringLiteral("gone"), std::nullopt, {}, true);
+        ContainerManager::dismissAllHUD();
+        QTest::qWait(50);
+        QCOMPARE(appeared.size(), 1);
+        QVERIFY(container()->shownViews().isEmpty());
+
+        // From one worker: the same order.
+        onWorker([] {
+            ContainerManager::showHUD(QStringLiteral("gone too"), std::nullopt, {}, true);
+            ContainerManager::dismissAllHUD();
+        });
+        QTRY_COMPARE(appeared.size(), 2);
+        QTest::qWait(50);
+        QVERIFY(container()->shownViews().isEmpty());
+
+        // A worker's toast still on its way when the GUI thread clears: it comes after the clearing.
+        onWorker([] { ContainerManager::showHUD(QStringLiteral("stays"), std::nullopt, {}, true); });
+        ContainerManager::dismissAllHUD();
+        QTRY_COMPARE(titles(container()), QStringList{"stays"});
+    }
+
+    void kitToastsUseTheRealFront()
+    {
+        showKitToast(QStringLiteral("拷贝成功"));
+        QTRY_COMPARE(titles(container()), QStringList{"拷贝成功"});
+        auto *hud = qobject_cast<HUDView *>(container()->shownViews().first());
+        QVERIFY(!hud->subTitle());
+        installOverlayToastPresenter(); // again: harmless
+        showKitToast(QStringLiteral("t"), QStringLiteral("s"));
+        QTRY_COMPARE(container()->shownViews().size(), 2);
+        QCOMPARE(qobject_cast<HUDView *>(container()->shownViews().last())->subTitle(), std::optional<QString>("s"));
+    }
+
+    void toastReachesAContainerThatExists()
+    {
+        // The named container went (a sheet closed under a toast on its way): the main window shows it.
+        setCurrentHUDContainerName(QStringLiteral("A-SHEET-THAT-CLOSED"));
+        onWorker([] { ContainerManager::showHUD(QStringLiteral("still seen")); });
+        QTRY_COMPARE(titles(container()), QStringList{"still seen"});
+    }
+
+    void currentNameIsSafeAcrossThreads()
+    {
+        std::atomic<bool> stop{false};
+        std::atomic<int> bad{0};
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            while (!stop) {
+                const QString n = currentHUDContainerName();
+                if (n != QLatin1String("AppContainer") && !n.startsWith(QLatin1String("SHEET-")))
+                    ++bad;
+            }
+        }));
+        reader->start();
+        for (int i = 0; i < 20000; ++i)
+            setCurrentHUDContainerName(i % 2 ? QStringLiteral("SHEET-%1").arg(i) : hudContainerName());
+        stop = true;
+        QVERIFY(reader->wait(5000));
+        QCOMPARE(bad.load(), 0);
+        setCurrentHUDContainerName(hudContainerName());
+    }
+
+    void screenshotOfAToast()
+    {
+        ContainerManager::showHUD(QStringLiteral("✅ 拷贝成功 🎉"), QStringLiteral("图秀 Tovix · 表情 😀🚀"), checkIcon(),
+                                  true);
+        ContainerManager::showHUD(QStringLiteral("❌ 图片未检测到人脸"), std::nullopt, {}, true);
+        QTRY_COMPARE(container()->shownViews().size(), 2);
+        auto *hud = qobject_cast<HUDView *>(container()->shownViews().first());
+        QVERIFY(hud->cardRect().height() >= 50);
+        QVERIFY(hud->cardRect().width() < m_window->width());
+        const QImage shot = m_window->grab().toImage();
+        const QString path = testOutputDir() + QStringLiteral("/toast.png");
+        QVERIFY(shot.save(path));
+        qInfo().noquote() << "screenshot:" << path;
+        // The card is drawn where it stands: its middle is not the window's background.
+        const QPoint middle = hud->mapTo(m_window.get(), hud->cardRect().topLeft() + QPoint(6, hud->cardRect().height() / 2));
+        QVERIFY(shot.pixelColor(middle * shot.devicePixelRatio()) != m_window->palette().color(QPalette::Window));
+    }
+
+    void manyToastsFromFourThreadsNeverStallTheGuiThread()
+    {
+        // The GUI thread's turns are timed by a fast timer; the engine must not hold it for a frame.
+        auto quiet = std::make_unique<LogCapture>(); // a thousand "HUD:" lines would time the terminal
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 worst = 0;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            worst = std::max(worst, now - last);
+            last = now;
+        });
+        clock.start();
+        tick.start();
+        QList<QThread *> threads;
+        for (int t = 0; t < 4; ++t)
+            threads << QThread::create([t] {
+                for (int i = 0; i < 250; ++i)
+                    ContainerManager::showHUD(QStringLiteral("%1/%2").arg(t).arg(i), std::nullopt, {}, true);
+            });
+        for (auto *t : threads)
+            t->start();
+        // A plain event loop (QTest's waits sleep between turns, which would count as stalls).
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            const auto &h = container()->queueHandler();
+            if (h.mainQueue().size() + h.tempQueue().size() == 1000)
+                loop.quit();
+        });
+        poll.start(5);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        for (auto *t : threads) {
+            QVERIFY(t->wait(5000));
+            delete t;
+        }
+        tick.stop();
+        QCOMPARE(container()->queueHandler().tempQueue().size(), qsizetype(996));
+        QCOMPARE(quiet->linesStartingWith(QStringLiteral("HUD:")).size(), 1000);
+        quiet.reset();
+        QCOMPARE(container()->shownViews().size(), 4);
+        qInfo().noquote() << "worst GUI-thread stall while 1000 toasts queued:" << worst << "ms";
+        QVERIFY2(worst < 100, qPrintable(QString::number(worst))); // loose: a loaded machine
+    }
+};
+
+TOVIX_OVERLAY_TEST_MAIN(tst_Toasts)
+#include "tst_Toasts.moc"
