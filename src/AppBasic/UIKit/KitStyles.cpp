@@ -4,6 +4,8 @@
 #include <QGraphicsDropShadowEffect>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -92,4 +94,14 @@ void applyShadow(QWidget *widget, const QColor &color, qreal blurRadius, QPointF
     effect->setBlurRadius(blurRadius);
     effect->setOffset(offset);
     widget->setGraphicsEffect(effect);
+}
+
+void applyPlainStyle(QAbstractButton *button)
+{
+    if (auto *push = qobject_cast<QPushButton *>(button))
+        push->setFlat(true);
+    if (auto *tool = qobject_cast<QToolButton *>(button))
+        tool->setAutoRaise(true);
+    button->setStyleSheet(QStringLiteral("border: none; background: transparent; padding: 0px;"));
+    button->setCursor(Qt::PointingHandCursor);
 }

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QAbstractButton;
 class QPainter;
 class QWidget;
 
@@ -46,3 +47,6 @@ void raiseByDate(QList<QPair<QWidget *, QDateTime>> widgets);
 
 // Gives the widget a drop shadow (the widget's one graphics effect).
 void applyShadow(QWidget *widget, const QColor &color, qreal blurRadius, QPointF offset);
+
+// The plain button style: the label alone, no bezel or background; it still clicks.
+void applyPlainStyle(QAbstractButton *button);
