@@ -105,10 +105,14 @@ Json encode(const T &value, const EncodeOptions &options)
     } else if constexpr (StringMap<T>) {
         Json object = Json::object();
         for (auto it = value.begin(); it != value.end(); ++it) {
-            if constexpr (std::same_as<typename detail::IsStringMap<T>::Key, QString>)
+            if constexpr (detail::IsStdMap<T>::value) {
+                if constexpr (std::same_as<typename detail::IsStringMap<T>::Key, QString>)
+                    object[it->first.toStdString()] = encode(it->second, options);
+                else
+                    object[it->first] = encode(it->second, options);
+            } else {
                 object[it.key().toStdString()] = encode(it.value(), options);
-            else
-                object[it->first] = encode(it->second, options);
+            }
         }
         return object;
     } else if constexpr (DescribedEnum<T>) {

@@ -72,6 +72,12 @@ void consumeRecordedDefault()
     dropEmpty();
 }
 
+void resetCurrentThreadRecordedDefaults()
+{
+    state().stack.clear();
+    state().recording = false;
+}
+
 Json recordedDefaultContainer(const Json &fallback)
 {
     if (currentThreadIsRecordingDefaults()) {

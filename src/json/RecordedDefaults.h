@@ -43,6 +43,9 @@ T recordDefaultValue(T value, std::vector<std::string> codingKeys = {})
 }
 void beginRecordingFrame();
 void consumeRecordedDefault();
+// Drops every frame and clears the flag. Nothing calls it during a decode: entries recorded by
+// records made outside a decode stay until consumed, and this is the way to drop them.
+void resetCurrentThreadRecordedDefaults();
 
 namespace detail {
 

@@ -44,6 +44,9 @@ template <class V> struct IsStringMap<std::map<QString, V>> : std::true_type { u
 template <class V> struct IsStringMap<QMap<QString, V>> : std::true_type { using Key = QString; using Value = V; };
 template <class V> struct IsStringMap<QHash<QString, V>> : std::true_type { using Key = QString; using Value = V; };
 
+template <class T> struct IsStdMap : std::false_type { };
+template <class K, class V> struct IsStdMap<std::map<K, V>> : std::true_type { };
+
 template <class T> struct IsSuper : std::false_type { };
 template <class T> struct IsSuper<Super<T>> : std::true_type { using Wrapped = T; };
 
