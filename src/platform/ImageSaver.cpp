@@ -1,0 +1,168 @@
+#include "platform/ImageSaver.h"
+
+#include <QBuffer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QMutex>
+#include <QPainter>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+QMutex &hookLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+SaveDialogHook &hookStorage()
+{
+    static SaveDialogHook hook;
+    return hook;
+}
+
+QString runFileDialog(const SaveDialogRequest &request)
+{
+    QFileDialog dialog(request.parent, request.title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, false);
+    QStringList filters;
+    filters << QFileDialog::tr("PNG image (*.png)") << QFileDialog::tr("JPEG image (*.jpg *.jpeg)");
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    dialog.selectFile(request.proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+void ImageSaver::setSaveDialogHook(SaveDialogHook hook)
+{
+    QMutexLocker locker(&hookLock());
+    hookStorage() = std::move(hook);
+}
+
+QString ImageSaver::sanitizedFileName(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':'))
+            continue;
+        const QChar::Category cat = c.category();
+        if (cat == QChar::Other_Control || cat == QChar::Other_Format || cat == QChar::Separator_Line
+            || cat == QChar::Separator_Paragraph)
+            continue;
+        out.append(c);
+    }
+    qsizetype start = 0;
+    while (start < out.size() && (out.at(start) == QLatin1Char('.') || out.at(start).isSpace()))
+        ++start;
+    out = out.mid(start).trimmed();
+    if (out.size() > 120)
+        out.truncate(120);
+    if (out.size() > 0 && out.at(out.size() - 1).isHighSurrogate())
+        out.chop(1);
+    out = out.trimmed();
+    return out.isEmpty() ? defaultFileName() : out;
+}
+
+QImage ImageSaver::flattenedOnWhite(const QImage &image)
+{
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.setDevicePixelRatio(image.devicePixelRatio());
+    flat.fill(Qt::white);
+    QPainter p(&flat);
+    p.drawImage(0, 0, image);
+    p.end();
+    return flat;
+}
+
+bool ImageSaver::writeImage(const QImage &image, QString path, QString *error, QString *writtenPath)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (image.isNull())
+        return fail(QStringLiteral("there is no picture"));
+    QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix.isEmpty()) {
+        path += QStringLiteral(".png");
+        suffix = QStringLiteral("png");
+    }
+    QByteArray format;
+    QImage encoded = image;
+    if (suffix == QLatin1String("png")) {
+        format = "png";
+    } else if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
+        format = "jpeg";
+        if (image.hasAlphaChannel())
+            encoded = flattenedOnWhite(image);
+    } else {
+        return fail(QStringLiteral("the file type .%1 cannot be written; choose .png or .jpg").arg(suffix));
+    }
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (format == "jpeg")
+        writer.setQuality(100);
+    if (!writer.write(encoded))
+        return fail(writer.errorString());
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    if (file.write(bytes) != bytes.size())
+        return fail(file.errorString());
+    if (!file.commit())
+        return fail(file.errorString());
+    if (writtenPath)
+        *writtenPath = path;
+    return true;
+}
+
+void ImageSaver::save(const std::optional<QString> &name, const QImage &image, const std::optional<QByteArray> &data,
+                      Completion completion, QWidget *parent)
+{
+    if (image.isNull()) {
+        if (!data && completion)
+            completion(false, 0);
+        return;
+    }
+    SaveDialogRequest request;
+    request.title = QStringLiteral("Save Image");
+    request.proposedName = name ? sanitizedFileName(*name) : defaultFileName();
+    request.suffixes = allowedSuffixes();
+    request.parent = parent;
+
+    SaveDialogHook hook;
+    {
+        QMutexLocker locker(&hookLock());
+        hook = hookStorage();
+    }
+    const QString path = hook ? hook(request) : runFileDialog(request);
+    if (path.isEmpty()) {
+        if (completion)
+            completion(false, 2);
+        return;
+    }
+    QString error;
+    if (!writeImage(image, path, &error)) {
+        qWarning().noquote() << "Error writing image to disk: " + error;
+        if (completion)
+            completion(false, 3);
+        return;
+    }
+    if (completion)
+        completion(true, 3);
+}

@@ -1,0 +1,111 @@
+#include "platform/ImageSaver.h"
+#include "platform/ShareMenu.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+class tst_ShareMenu : public QObject
+{
+    Q_OBJECT
+
+    static QStringList ids(const ShareItem &item)
+    {
+        QStringList out;
+        for (const auto &s : shareServices(item))
+            out << s.id;
+        return out;
+    }
+    static ShareService service(const ShareItem &item, const QString &id)
+    {
+        for (const auto &s : shareServices(item))
+            if (s.id == id)
+                return s;
+        return {};
+    }
+
+private Q_SLOTS:
+    void servicesFitTheItem()
+    {
+        QImage image(4, 4, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        QCOMPARE(ids(ShareItem::ofImage(image)), (QStringList{"copyImage", "save", "openWithDefaultApplication"}));
+        QCOMPARE(ids(ShareItem::ofText(QStringLiteral("hi"))), (QStringList{"copyText"}));
+        QCOMPARE(ids(ShareItem::ofLink(QUrl(QStringLiteral("https://x.example/a")))), (QStringList{"copyLink"}));
+        ShareItem all = ShareItem::ofImage(image);
+        all.link = QUrl(QStringLiteral("https://x.example/a"));
+        QCOMPARE(ids(all), (QStringList{"copyImage", "copyLink", "save", "openWithDefaultApplication"}));
+        QVERIFY(ids(ShareItem()).isEmpty());
+    }
+
+    void copyPutsExactlyTheItemOnTheClipboard()
+    {
+        QImage image(5, 3, QImage::Format_ARGB32);
+        image.fill(Qt::green);
+        service(ShareItem::ofImage(image), QStringLiteral("copyImage")).perform(ShareItem::ofImage(image), nullptr);
+        QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(5, 3));
+        QCOMPARE(QGuiApplication::clipboard()->image().pixelColor(1, 1), QColor(Qt::green));
+
+        service(ShareItem::ofText(QStringLiteral("贴纸")), QStringLiteral("copyText"))
+            .perform(ShareItem::ofText(QStringLiteral("贴纸")), nullptr);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("贴纸"));
+
+        const QUrl link(QStringLiteral("https://x.example/p?q=1"));
+        service(ShareItem::ofLink(link), QStringLiteral("copyLink")).perform(ShareItem::ofLink(link), nullptr);
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->urls(), QList<QUrl>{link});
+        QCOMPARE(QGuiApplication::clipboard()->text(), link.toString());
+    }
+
+    void openWritesAPrivateFileAndOpensIt()
+    {
+        QList<QUrl> opened;
+        setShareOpenerForTesting([&](const QUrl &u) {
+            opened << u;
+            return true;
+        });
+        QImage image(6, 6, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        const ShareItem item = ShareItem::ofImage(image, QStringLiteral("../evil/name"));
+        service(item, QStringLiteral("openWithDefaultApplication")).perform(item, nullptr);
+        QCOMPARE(opened.size(), 1);
+        const QFileInfo file(opened.first().toLocalFile());
+        QVERIFY(file.exists());
+        QCOMPARE(file.fileName(), QStringLiteral("evilname.png"));
+        QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        QCOMPARE(QImage(file.filePath()).size(), QSize(6, 6));
+        setShareOpenerForTesting({});
+    }
+
+    void saveGoesThroughTheSaver()
+    {
+        int dialogs = 0;
+        ImageSaver::setSaveDialogHook([&](const SaveDialogRequest &r) {
+            ++dialogs;
+            return r.proposedName == QStringLiteral("named") ? QString() : QStringLiteral("unexpected");
+        });
+        QImage image(2, 2, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        const ShareItem item = ShareItem::ofImage(image, QStringLiteral("named"));
+        service(item, QStringLiteral("save")).perform(item, nullptr);
+        QCOMPARE(dialogs, 1);
+        ImageSaver::setSaveDialogHook({});
+    }
+
+    void menuListsTheServicesInOrder()
+    {
+        QImage image(2, 2, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QMenu menu;
+        fillShareMenu(&menu, ShareItem::ofImage(image));
+        QStringList names;
+        for (QAction *a : menu.actions())
+            names << a->objectName();
+        QCOMPARE(names, (QStringList{"copyImage", "save", "openWithDefaultApplication"}));
+    }
+};
+
+QTEST_MAIN(tst_ShareMenu)
+#include "tst_ShareMenu.moc"
