@@ -1,4 +1,8 @@
 #include "AppBasic/LogRedaction.h"
+#include "app/FirstPaintReporter.h"
+#include "language/ColorSchemeSettings.h"
+#include "language/LanguageManagerView.h"
+#include "language/LanguageSettings.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -24,9 +28,17 @@ int main(int argc, char *argv[])
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Color Emoji")});
     QApplication::setFont(font);
 
-    QMainWindow window;
-    window.setCentralWidget(new QLabel(QStringLiteral("Tovix")));
-    window.resize(1200, 1000);
-    window.show();
+    // The shared settings belong to the GUI thread: create them here, before any other thread asks.
+    LanguageSettings::shared();
+    ColorSchemeSettings::shared();
+
+    LanguageManagerView root([] {
+        auto *window = new QMainWindow;
+        window->setCentralWidget(new QLabel(QStringLiteral("Tovix")));
+        return window;
+    });
+    root.resize(1200, 1000);
+    reportFirstPaint(&root);
+    root.show();
     return app.exec();
 }

@@ -1,0 +1,65 @@
+#include "language/Localized.h"
+
+#include "AppBasic/AppUserDefault.h"
+#include "AppBasic/Localizations.h"
+#include "language/Languages.h"
+
+#include <QLocale>
+#include <QMutex>
+
+namespace {
+QMutex uiLanguagesMutex;
+std::optional<QStringList> &uiLanguagesOverride()
+{
+    static std::optional<QStringList> languages;
+    return languages;
+}
+
+QStringList uiLanguages()
+{
+    QMutexLocker lock(&uiLanguagesMutex);
+    return uiLanguagesOverride().value_or(QLocale::system().uiLanguages());
+}
+} // namespace
+
+QString appLocalizationsFolder()
+{
+    return QStringLiteral(":/i18n");
+}
+
+QStringList appLocalizations()
+{
+    return availableLocalizations(appLocalizationsFolder());
+}
+
+QStringList appPreferredLocalizations()
+{
+    return preferredLocalizations(appLocalizations(), uiLanguages());
+}
+
+void setUiLanguagesForTesting(std::optional<QStringList> languages)
+{
+    QMutexLocker lock(&uiLanguagesMutex);
+    uiLanguagesOverride() = std::move(languages);
+}
+
+QString localized(const QString &key)
+{
+    const AppUserDefault<std::optional<QString>> stored(defaultsKeyText(DefaultsKeys::selectedLanguage), std::nullopt);
+    std::optional<QString> code = stored.value();
+    if (code == languageCode(Languages::deviceLanguage)) {
+        const QStringList preferred = appPreferredLocalizations();
+        code = preferred.isEmpty() ? std::nullopt : std::optional<QString>(preferred.first());
+    }
+    // With no code at all, the development table stands in for "the first folder found".
+    const QString folder = appLocalizationsFolder();
+    QString path;
+    if (code)
+        path = localizationTablePath(folder, *code);
+    else if (const QStringList preferred = preferredLocalizations(appLocalizations(), {}); !preferred.isEmpty())
+        path = localizationTablePath(folder, preferred.first());
+    if (path.isEmpty())
+        return key;
+    const LocalizableTable *table = LocalizableTable::at(path);
+    return table ? table->text(key) : key;
+}
