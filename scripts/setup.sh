@@ -11,7 +11,7 @@ packages=(
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qcoro-qt6-dev
   qtkeychain-qt6-dev gnome-keyring dbus dbus-x11 libsecret-tools
-  nlohmann-json3-dev
+  nlohmann-json3-dev libicu-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev
   libkissfft-dev
   libopencv-dev opencv-data
