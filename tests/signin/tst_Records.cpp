@@ -554,6 +554,10 @@ private Q_SLOTS:
             B("{'success':true,'data':{'result':{'variants':['https://x.test/i/1/public']}}}"));
         QCOMPARE(upload.data->pictureAddress(), QStringLiteral("https://x.test/i/1/public"));
 
+        const auto fromTree = APIResonse<JIN_Category_Model>::fromReply(J("{'success':1,'data':{'ID':'c'}}"));
+        QVERIFY(fromTree.success);
+        QCOMPARE(fromTree.data->ID, QStringLiteral("c"));
+
         qInstallMessageHandler(previous);
         setKitToastPresenter({});
     }
