@@ -1,5 +1,6 @@
 #include "OverlayTestSupport.h"
 
+#include "overlay/AppToast.h"
 #include "overlay/ContainerManager.h"
 #include "overlay/ContainerQueueHandler.h"
 #include "overlay/HUDContainerConfiguration.h"
@@ -228,6 +229,24 @@ private Q_SLOTS:
         QVERIFY(reader->wait(5000));
         QCOMPARE(bad.load(), 0);
         setCurrentHUDContainerName(hudContainerName());
+    }
+
+    void appToastModelDefaultsAndIdentity()
+    {
+        const AppToastModel plain(true, AppToastViewStyle(QStringLiteral("拷贝成功")));
+        QCOMPARE(plain.dismissAfter(), std::optional(2.0));
+        QCOMPARE(plain.style().id(), QStringLiteral("拷贝成功false"));
+        QVERIFY(plain.id().startsWith(QStringLiteral("true")));
+        QVERIFY(plain.id().endsWith(QStringLiteral("2.0true")));
+        const AppToastModel loading(false, AppToastViewStyle(std::nullopt, true), std::nullopt, false);
+        QCOMPARE(loading.dismissAfter(), std::nullopt);
+        QCOMPARE(loading.style().id(), QStringLiteral("true"));
+        QVERIFY(loading.id().startsWith(QStringLiteral("false")) && loading.id().endsWith(QStringLiteral("0.0false")));
+        QVERIFY(plain.sameAs(AppToastModel(true, AppToastViewStyle(QStringLiteral("拷贝成功")), 2.0)));
+        QVERIFY(!plain.sameAs(loading));
+        const QImage image(4, 4, QImage::Format_ARGB32);
+        QVERIFY(AppToastViewStyle({}, {}, image) == AppToastViewStyle({}, {}, image));
+        QVERIFY(!(AppToastViewStyle({}, {}, image) == AppToastViewStyle({}, {}, image.copy())));
     }
 
     void screenshotOfAToast()
