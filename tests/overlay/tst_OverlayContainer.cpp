@@ -481,6 +481,44 @@ private Q_SLOTS:
         QCOMPARE(c->shownViews().size(), 3);
     }
 
+    void overlayLayersStayAboveLaterChildren()
+    {
+        ContainerManager manager;
+        Host host;
+        auto *c = overlayContainer(&host.window, QStringLiteral("L"), HUDContainerConfiguration(), Qt::AlignCenter,
+                                   std::nullopt, &manager);
+        auto *loading = new QWidget(&host.window); // an overlay of the window's own, meant to lie above toasts
+        OverlayLayer::setLayer(loading, 300);
+        host.show();
+        auto *later = new QLabel(QStringLiteral("added later"), &host.window);
+        later->show();
+        QCoreApplication::processEvents();
+        const auto order = host.window.children();
+        QVERIFY(order.indexOf(c) > order.indexOf(later));
+        QVERIFY(order.indexOf(loading) > order.indexOf(c));
+    }
+
+    void clippedContainerCutsItsViews()
+    {
+        ContainerManager manager;
+        Host host;
+        auto cfg = config(ContainerViewDisplayType::vertical);
+        cfg.clipped = true;
+        auto *clipped = overlayContainer(&host.window, QStringLiteral("Cl"), cfg, Qt::AlignTop, QSizeF(300, 200),
+                                         &manager);
+        cfg.clipped = false;
+        auto *open = overlayContainer(&host.window, QStringLiteral("Op"), cfg, Qt::AlignTop, QSizeF(300, 200),
+                                      &manager);
+        host.show();
+        manager.show(labelView(QStringLiteral("A")), QStringLiteral("Cl"), {}, true);
+        manager.show(labelView(QStringLiteral("A")), QStringLiteral("Op"), {}, true);
+        QTRY_VERIFY(!clipped->shownViews().isEmpty() && !open->shownViews().isEmpty());
+        // The views' parent is the container's rectangle when clipped, the whole window otherwise.
+        QCOMPARE(clipped->shownViews().first()->parentWidget()->parentWidget()->geometry(), QRect(250, 0, 300, 200));
+        QCOMPARE(open->shownViews().first()->parentWidget()->parentWidget()->geometry(), QRect(0, 0, 800, 600));
+        QCOMPARE(itemRect(clipped->shownViews().first()), itemRect(open->shownViews().first()));
+    }
+
     void animatedToastComesAndGoes()
     {
         ContainerAnimation::setDurationScale(1);

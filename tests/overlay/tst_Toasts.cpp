@@ -231,6 +231,29 @@ private Q_SLOTS:
         setCurrentHUDContainerName(hudContainerName());
     }
 
+    void cardSizes()
+    {
+        const HUDImageInfo none;
+        HUDView title(QStringLiteral("✅ 完成"), std::nullopt, none);
+        HUDView withSubtitle(QStringLiteral("✅ 完成"), QStringLiteral("second line"), none);
+        HUDView withIcon(QStringLiteral("✅ 完成"), std::nullopt, HUDImageInfo{checkIcon(), std::nullopt});
+        const auto card = [](HUDView &v, int width) {
+            v.resize(width, v.heightForWidth(width));
+            return v.cardRect();
+        };
+        const QRect plain = card(title, title.sizeHint().width());
+        QCOMPARE(plain.height(), 50); // one line stays at the minimum
+        QVERIFY(card(withSubtitle, withSubtitle.sizeHint().width()).height() > plain.height()); // a second line
+        QCOMPARE(withIcon.sizeHint().width() - title.sizeHint().width(), 20 + 16);
+
+        // A long title wraps, centred, and the card grows.
+        HUDView longTitle(QStringLiteral("❌ ") + QString(60, QChar(0x56FE)), std::nullopt, none);
+        const int wide = longTitle.sizeHint().width();
+        QCOMPARE(wide - 2 * 5, HUDView::maximumCardWidth);
+        QVERIFY(longTitle.heightForWidth(240) > longTitle.heightForWidth(wide));
+        QCOMPARE(longTitle.title(), QStringLiteral("❌ ") + QString(60, QChar(0x56FE)));
+    }
+
     void appToastModelDefaultsAndIdentity()
     {
         const AppToastModel plain(true, AppToastViewStyle(QStringLiteral("拷贝成功")));
