@@ -2,6 +2,7 @@
 
 #include "AppBasic/AppNotifications.h"
 #include "AppBasic/Dispatch.h"
+#include "AppBasic/KitToast.h"
 #include "json/Encoder.h"
 #include "signin/SettingsKeys.h"
 #include "signin/TokenStore.h"
@@ -79,6 +80,8 @@ void MainUser::save(const MainUserPtr &user)
     Q_ASSERT(isMainThread());
     SettingsKeys::setMainUser(user);
     Q_EMIT AppNotifications::shared().MainUserDidRefreshedNotification(user ? QVariant::fromValue(user) : QVariant());
+    if (!user || !user->isLoggedIn())
+        delay(0.5, [] { showKitToast(QStringLiteral("😊 退出成功")); });
 }
 
 std::optional<QString> MainUser::token()

@@ -45,8 +45,9 @@ public:
     // The stored user, or null when nobody is signed in (or the stored text does not decode).
     static MainUserPtr stored();
     // Stores the user (null removes the entry), then announces it with
-    // AppNotifications::MainUserDidRefreshedNotification, whose object is the user (or nothing).
-    // GUI thread; observers run before save() returns.
+    // AppNotifications::MainUserDidRefreshedNotification, whose object is the user (or nothing);
+    // observers run before save() returns. Saving nobody, or a user without an id, confirms the
+    // sign-out with the toast "😊 退出成功" half a second later. GUI thread.
     static void save(const MainUserPtr &user);
 
     // The bearer token: read synchronously from the in-memory copy of the keychain item (see

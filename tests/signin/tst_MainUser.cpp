@@ -1,9 +1,12 @@
 #include "AppBasic/AppNotifications.h"
 #include "AppBasic/AppSettings.h"
+#include "AppBasic/Dispatch.h"
+#include "AppBasic/KitToast.h"
 #include "signin/AppEnviroment.h"
 #include "signin/MainUser.h"
 #include "signin/SettingsKeys.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -178,6 +181,47 @@ private Q_SLOTS:
         QVERIFY(!AppSettings::shared().contains(appGroupSuite(), QStringLiteral("currentMainVelnoriaUser")));
         QVERIFY(!MainUser::stored());
         disconnect(connection);
+    }
+
+    void signOutIsConfirmedHalfASecondLater_data()
+    {
+        QTest::addColumn<QByteArray>("service"); // empty: nobody
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("nobody") << QByteArray() << true;
+        QTest::newRow("user without an id") << B("{'Email':'e'}") << true;
+        QTest::newRow("signed in") << B("{'UserID':'u'}") << false;
+        QTest::newRow("empty id counts as signed in") << B("{'UserID':''}") << false;
+    }
+
+    void signOutIsConfirmedHalfASecondLater()
+    {
+        QFETCH(QByteArray, service);
+        QFETCH(bool, confirmed);
+        // Half-second delays run in the order they were made: this one lets earlier saves' toasts pass.
+        auto settleDelays = [] {
+            bool passed = false;
+            delay(0.5, [&passed] { passed = true; });
+            QTRY_VERIFY_WITH_TIMEOUT(passed, 10000);
+        };
+        settleDelays();
+        QStringList toasts;
+        QElapsedTimer clock;
+        qint64 shownAfter = -1;
+        setKitToastPresenter([&](const QString &title, const QString &) {
+            toasts << title;
+            shownAfter = clock.elapsed();
+        });
+        clock.start();
+        MainUser::save(service.isEmpty() ? MainUserPtr() : MainUser::create(velnoria(service.constData()), {}));
+        QVERIFY(toasts.isEmpty()); // never inside save()
+        settleDelays();
+        setKitToastPresenter({});
+        if (!confirmed) {
+            QVERIFY(toasts.isEmpty());
+            return;
+        }
+        QCOMPARE(toasts, QStringList{QStringLiteral("😊 退出成功")});
+        QVERIFY2(shownAfter >= 500, qPrintable(QString::number(shownAfter)));
     }
 
     void keysAndDefaults()
