@@ -398,5 +398,9 @@ QCoro::Task<bool> ThrottleTimer::asyncThrottle(DispatchTimeInterval interval, QS
     item->onDone = [gate](bool started) { gate->complete(started); };
     if (!throttleItem(interval, identifier, queue, item))
         co_return false;
-    co_return co_await AsyncThrottleGate::Awaiter{gate};
+    item.reset();
+    // A named awaiter: GCC 12 mishandles the lifetime of a temporary one.
+    AsyncThrottleGate::Awaiter awaiter{gate};
+    const bool started = co_await awaiter;
+    co_return started;
 }

@@ -1,4 +1,5 @@
 #include "AppBasic/AppSettings.h"
+#include "TestSettingsHome.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -39,7 +40,6 @@ class tst_AppSettings : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void cleanup()
     {
         QFile::remove(AppSettings::shared().fileName(standardSuite()));
@@ -124,7 +124,7 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
+    // The child reads the folder its parent chose (inherited XDG_CONFIG_HOME).
     if (qEnvironmentVariableIsSet("TOVIX_SETTINGS_CHILD")) {
         const QString path = qEnvironmentVariable("TOVIX_SETTINGS_CHILD");
         const auto suite = qEnvironmentVariable("TOVIX_SETTINGS_SUITE") == QLatin1String("standard") ? standardSuite() : appGroupSuite();
@@ -135,6 +135,7 @@ int main(int argc, char **argv)
         std::fputs(describe(v).constData(), stdout);
         return 0;
     }
+    useTemporarySettingsHome(); // a folder of this run alone: other suites may run side by side
     tst_AppSettings t;
     return QTest::qExec(&t, argc, argv);
 }
