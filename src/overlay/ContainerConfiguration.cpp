@@ -3,7 +3,6 @@
 #include "AppBasic/Dispatch.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>

@@ -268,6 +268,8 @@ void OverlayContainer::relayout(const ContainerAnimation &animation)
         m_background->setGeometry(area.toAlignedRect());
     const auto &insets = m_configuration.insets;
     const Qt::LayoutDirection dir = layoutDirection();
+    for (auto *item : std::as_const(m_items))
+        item->setEnvironment(environmentFor(item->view())); // the frame follows the host
 
     if (m_configuration.displayType == ContainerViewDisplayType::stacking) {
         const QRectF inner = area.adjusted(insets.leading, insets.top, -insets.trailing, -insets.bottom);

@@ -4,7 +4,6 @@
 #include "overlay/ContainerEnvironment.h"
 #include "overlay/IdentifiableContainerView.h"
 
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -60,14 +59,12 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    friend class DecoratedItem;
     void appear();
     void disappear();
     void insertItem(const IdentifiableContainerView &view, int index, const ContainerAnimation &animation);
     void removeItem(const IdentifiableContainerView &view, const ContainerAnimation &animation);
     void itemFinishedLeaving(DecoratedItem *item);
     void relayout(const ContainerAnimation &animation);
-    void scheduleMaskUpdate();
     void updateMask();
     void updateStacking();
     void updateBackground(const ContainerAnimation &animation);
@@ -85,7 +82,6 @@ private:
     ContainerBackgroundLayer *m_background = nullptr;
     QList<DecoratedItem *> m_items;   // shown, in mainQueue order
     QList<DecoratedItem *> m_leaving; // on their way out
-    bool m_maskPending = false;
 };
 
 // Lays a named container over `host` and returns it (owned by the host).

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QDialog>
-#include <QThread>
 #include <QUuid>
 #include <QVBoxLayout>
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "overlay/ContainerConfiguration.h"
+#include "overlay/HUDView.h"
+#include "overlay/OverlayContainer.h"
 #include "overlay/IdentifiableContainerView.h"
 #include "overlay/OverlayContainerLogger.h"
 
@@ -90,6 +92,17 @@ inline QString names(const QList<IdentifiableContainerView> &views)
     for (const auto &v : views)
         out << v.view.typeName;
     return out.join(QLatin1Char(','));
+}
+
+// The titles of the toasts a container shows, in its order.
+inline QStringList titles(const OverlayContainer *c)
+{
+    QStringList out;
+    if (c)
+        for (auto *w : c->shownViews())
+            if (auto *hud = qobject_cast<HUDView *>(w))
+                out << hud->title();
+    return out;
 }
 
 // Where a test leaves pictures to look at.

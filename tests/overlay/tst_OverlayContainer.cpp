@@ -429,6 +429,8 @@ private Q_SLOTS:
         QCOMPARE(env.containerViewDisplayType, ContainerViewDisplayType::vertical);
         QCOMPARE(env.containerViewQueueType, ContainerViewQueueType::multiple);
         QCOMPARE(env.containerFrame, c->containerFrame());
+        host.window.resize(500, 400);
+        QTRY_COMPARE(containerEnvironment(c->shownViews().first()).containerFrame.size(), QSize(500, 400));
         env.dismiss();
         QVERIFY(c->shownViews().isEmpty());
 

@@ -25,15 +25,6 @@ QWidget *page(const QString &text)
     return w;
 }
 
-QStringList titles(OverlayContainer *c)
-{
-    QStringList out;
-    if (c)
-        for (auto *w : c->shownViews())
-            out << qobject_cast<HUDView *>(w)->title();
-    return out;
-}
-
 } // namespace
 
 class tst_SheetHost : public QObject

@@ -20,14 +20,6 @@
 
 namespace {
 
-QStringList titles(OverlayContainer *c)
-{
-    QStringList out;
-    for (auto *w : c->shownViews())
-        out << qobject_cast<HUDView *>(w)->title();
-    return out;
-}
-
 void onWorker(std::function<void()> work)
 {
     std::unique_ptr<QThread> t(QThread::create(std::move(work)));
