@@ -224,14 +224,12 @@ void ContainerManager::showHUD(const QString &title, const std::optional<QString
 
 void ContainerManager::dismissAllHUD(const std::optional<QString> &extraContainerName)
 {
-    // On the GUI thread, so it is ordered with the toasts the same thread sent before it.
-    onMainInOrder([extraContainerName] {
-        QStringList names{hudContainerName(), hudSheetContainerName()};
-        if (extraContainerName)
-            names << *extraContainerName;
-        const QString current = currentHUDContainerName();
-        if (!names.contains(current))
-            names << current;
-        shared().dismissAllView(names, false, true);
-    });
+    QStringList names{hudContainerName(), hudSheetContainerName()};
+    if (extraContainerName)
+        names << *extraContainerName;
+    const QString current = currentHUDContainerName(); // taken at the call, as a toast's container is
+    if (!names.contains(current))
+        names << current;
+    // Sent on the GUI thread, so it is ordered with the toasts the same thread sent before it.
+    onMainInOrder([names] { shared().dismissAllView(names, false, true); });
 }
