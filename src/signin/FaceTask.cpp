@@ -3,19 +3,20 @@
 #include "signin/DateTransforms.h"
 #include "signin/RecordCoding.h"
 #include "signin/RecordHashing.h"
+#include "signin/ServiceAddressTransform.h"
 
 #include <QUuid>
 
-// Replies: addresses are taken as written (no escaping added) and an unknown status is no status.
+// Replies: an unknown status is no status.
 template <class V>
 void describe(V &v, FaceTask &r)
 {
     v("ID", r.ID);
     v("UserID", r.UserID);
-    v("Source", r.Source, superjson::StrictValue{});
-    v("TargetURL", r.TargetURL, superjson::StrictValue{});
+    v("Source", r.Source, ServiceAddressTransform{});
+    v("TargetURL", r.TargetURL, ServiceAddressTransform{});
     v("TaskStatus", r.TaskStatus, superjson::StrictValue{});
-    v("OutputURL", r.OutputURL, superjson::StrictValue{});
+    v("OutputURL", r.OutputURL, ServiceAddressTransform{});
     v("CreatedTime", r.CreatedTime, ISO8601NormalDateTransform{});
     v("Duration", r.Duration);
 }

@@ -3,6 +3,7 @@
 #include "signin/DateTransforms.h"
 #include "signin/RecordCoding.h"
 #include "signin/RecordHashing.h"
+#include "signin/ServiceAddressTransform.h"
 
 template <class V>
 void describe(V &v, JIN_Model &r)
@@ -10,7 +11,7 @@ void describe(V &v, JIN_Model &r)
     v("ID", r.ID);
     v("category_id", r.category_id);
     v("category_name", r.category_name);
-    v("image_url", r.image_url, superjson::StrictValue{});
+    v("image_url", r.image_url, ServiceAddressTransform{});
     v("CreatedAt", r.CreatedAt, ISO8601NormalDateTransform{});
 }
 

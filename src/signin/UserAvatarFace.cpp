@@ -3,6 +3,7 @@
 #include "signin/DateTransforms.h"
 #include "signin/RecordCoding.h"
 #include "signin/RecordHashing.h"
+#include "signin/ServiceAddressTransform.h"
 
 template <class V>
 void describe(V &v, UserAvatarFace &r)
@@ -10,7 +11,7 @@ void describe(V &v, UserAvatarFace &r)
     v("ID", r.ID);
     v("UserID", r.UserID);
     v("AType", r.AType, superjson::StrictValue{});
-    v("ImageURL", r.ImageURL, superjson::StrictValue{});
+    v("ImageURL", r.ImageURL, ServiceAddressTransform{});
     v("CreatedAt", r.CreatedAt, ISO8601NormalDateTransform{});
 }
 
