@@ -222,6 +222,17 @@ private:
         return std::min(depth, MarkdownDocumentBuilder::maximumListIndent);
     }
 
+    // The first block of a table cell carries the cell's format as its block character format,
+    // so there the block's character format is merged instead of replaced.
+    void setBlockChars(const QTextCharFormat &format)
+    {
+        if (m_freshIsCellStart)
+            m_cursor.mergeBlockCharFormat(format);
+        else
+            m_cursor.setBlockCharFormat(format);
+        m_freshIsCellStart = false;
+    }
+
     // An empty block that only exists because Qt puts one before and after every frame.
     void collapseCurrentBlock()
     {
@@ -232,7 +243,7 @@ private:
         m_cursor.setBlockFormat(collapsed);
         QTextCharFormat tiny;
         tiny.setProperty(QTextFormat::FontPixelSize, 1);
-        m_cursor.setBlockCharFormat(tiny);
+        setBlockChars(tiny);
     }
 
     void beginBlock(QTextBlockFormat format)
@@ -242,14 +253,15 @@ private:
             Item &item = m_items.back();
             if (item.markerBlockOpen) {
                 item.markerBlockOpen = false;
-                m_cursor.mergeBlockFormat(format); // keeps the list membership and the hanging marker
-                m_cursor.setBlockCharFormat(top());
+                // Merged: keeps the list membership, the hanging marker and any cell format.
+                m_cursor.mergeBlockFormat(format);
+                m_cursor.mergeBlockCharFormat(top());
                 return;
             }
             format.setIndent(listIndent());
         }
         if (m_blockFresh)
-            m_cursor.setBlockFormat(format), m_cursor.setBlockCharFormat(top());
+            m_cursor.setBlockFormat(format), setBlockChars(top());
         else
             m_cursor.insertBlock(format, top());
         m_blockFresh = false;
@@ -271,6 +283,7 @@ private:
         m_cursor = frame->lastCursorPosition();
         m_cursor.setPosition(frame->lastPosition() + 1);
         m_blockFresh = true;
+        m_freshIsCellStart = false;
     }
 
     qreal frameIndent() const
@@ -455,6 +468,7 @@ private:
         frame->cellAt(0, 0).setFormat(cell);
         m_cursor = frame->cellAt(0, 0).firstCursorPosition();
         m_blockFresh = true;
+        m_freshIsCellStart = true;
         m_quotes.push_back(frame);
         m_listBase.push_back(int(m_lists.size()));
         // Items outside the quote do not own the blocks inside it.
@@ -529,7 +543,7 @@ private:
         if (!m_items.isEmpty())
             m_items.back().markerBlockOpen = false;
         if (m_blockFresh)
-            m_cursor.setBlockFormat(format), m_cursor.setBlockCharFormat(top());
+            m_cursor.setBlockFormat(format), setBlockChars(top());
         else
             m_cursor.insertBlock(format, top());
         m_blockFresh = false;
@@ -587,6 +601,7 @@ private:
         m_cursor.setBlockFormat(block);
         m_cursor.setBlockCharFormat(m_code);
         m_blockFresh = false;
+        m_freshIsCellStart = false;
 
         QString code = literalOf(node);
         if (code.endsWith(u'\n'))
@@ -620,6 +635,12 @@ private:
         rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, fullWidth());
         rule.setTopMargin(0.5 * m_style.em());
         rule.setBottomMargin(m_style.em());
+        // Qt misplaces a ruled empty block that directly follows a table: give it a block of its own.
+        flush();
+        if (m_blockFresh && m_items.isEmpty()) {
+            collapseCurrentBlock();
+            m_blockFresh = false;
+        }
         beginBlock(rule);
     }
 
@@ -742,7 +763,7 @@ private:
         QTextCharFormat chars = top();
         if (t.header)
             chars.setFontWeight(QFont::DemiBold);
-        m_cursor.setBlockCharFormat(chars);
+        m_cursor.mergeBlockCharFormat(chars);
         m_charStack.push_back(chars);
         return true;
     }
@@ -758,6 +779,7 @@ private:
     QTextDocument *m_document;
     QTextCursor m_cursor;
     bool m_blockFresh = true;
+    bool m_freshIsCellStart = false;
     QString m_pending;
 
     QTextCharFormat m_body;
@@ -792,9 +814,9 @@ QStringList MarkdownDocumentBuilder::build(QTextDocument *document, const QStrin
 QStringList MarkdownDocumentBuilder::build(QTextDocument *document, QByteArrayView utf8) const
 {
     document->clear();
-    MarkdownTextObjects::install(document, m_style);
     const NodePtr root = parse(utf8);
-    if (!root)
-        return {};
-    return Walker(m_style, document).run(root.get());
+    QStringList images = root ? Walker(m_style, document).run(root.get()) : QStringList();
+    // After the content: a document that had no layout yet is built without relayouts.
+    MarkdownTextObjects::install(document, m_style);
+    return images;
 }

@@ -99,8 +99,6 @@ MarkdownKitView::MarkdownKitView(QWidget *parent)
     m_browser->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     m_browser->viewport()->setAutoFillBackground(false);
     connect(m_browser, &QTextBrowser::anchorClicked, this, &MarkdownKitView::openLink);
-    connect(m_browser->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            &MarkdownKitView::updateHeight);
 
     m_spinnerTimer.setInterval(83);
     connect(&m_spinnerTimer, &QTimer::timeout, this, [this] {
@@ -157,8 +155,16 @@ void MarkdownKitView::rebuild()
     colours.setColor(QPalette::Base, m_themeOption.theme.backgroundColor);
     m_browser->setPalette(colours);
 
+    // A fresh document each time: building into one that is laid out would relayout per change.
     const MarkdownDocumentBuilder builder(MarkdownStyle::make(m_themeOption, m_colorScheme, font()));
-    const QStringList urls = builder.build(m_browser->document(), m_content);
+    auto *document = new QTextDocument(m_browser);
+    const QStringList urls = builder.build(document, m_content);
+    const QPointer<QTextDocument> previous = m_browser->document();
+    m_browser->setDocument(document);
+    if (previous && previous != document && previous->parent() == m_browser)
+        delete previous.data();
+    connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &MarkdownKitView::updateHeight);
     loadImages(urls);
     updateHeight();
 }

@@ -16,9 +16,10 @@ QColor markdownInlineCodeColor()
 
 namespace {
 
-QColor withAlpha(QColor c, qreal alpha)
+// Opacity applied on top of the colour's own, as a view's opacity would.
+QColor withOpacity(QColor c, qreal opacity)
 {
-    c.setAlphaF(float(alpha));
+    c.setAlphaF(float(c.alphaF() * opacity));
     return c;
 }
 
@@ -35,13 +36,13 @@ MarkdownPalette MarkdownPalette::make(const MarkdownTheme &theme, ColorScheme sc
     p.link = dark ? QColor(99, 230, 226) : QColor(0, 199, 190);
     p.strikethrough = dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
     p.quoteBar = markdownQuoteBarColor();
-    p.quoteBackground = withAlpha(label, 0.05);
-    p.inlineCodeBackground = withAlpha(markdownInlineCodeColor(), 0.5);
+    p.quoteBackground = withOpacity(label, 0.05);
+    p.inlineCodeBackground = withOpacity(markdownInlineCodeColor(), 0.5);
     p.codeBlockBackground = dark ? QColor(37, 38, 42) : QColor(247, 247, 249);
     p.tableBorder = dark ? QColor(66, 68, 78) : QColor(228, 228, 232);
     p.tableHeaderBackground = dark ? QColor(37, 38, 42) : QColor(247, 247, 249);
     p.rule = p.tableBorder;
-    p.imagePlaceholder = withAlpha(QColor(128, 128, 128), 0.2);
+    p.imagePlaceholder = withOpacity(QColor(128, 128, 128), 0.2);
     p.imageShadow = QColor(0, 0, 0, 84);
     p.failure = p.strikethrough;
     return p;
