@@ -1,18 +1,12 @@
 #include "language/ColorSchemeSettings.h"
 
+#include "AppBasic/SharedObject.h"
 #include "language/Languages.h"
 #include "language/SystemColorScheme.h"
 
-#include <QCoreApplication>
-
 ColorSchemeSettings &ColorSchemeSettings::shared()
 {
-    static ColorSchemeSettings *instance = [] {
-        auto *settings = new ColorSchemeSettings; // lives until the process ends
-        if (auto *app = QCoreApplication::instance())
-            settings->moveToThread(app->thread());
-        return settings;
-    }();
+    static auto *instance = onGuiThread(new ColorSchemeSettings); // lives until the process ends
     return *instance;
 }
 

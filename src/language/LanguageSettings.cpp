@@ -1,17 +1,11 @@
 #include "language/LanguageSettings.h"
 
+#include "AppBasic/SharedObject.h"
 #include "language/Localized.h"
-
-#include <QCoreApplication>
 
 LanguageSettings &LanguageSettings::shared()
 {
-    static LanguageSettings *instance = [] {
-        auto *settings = new LanguageSettings; // lives until the process ends
-        if (auto *app = QCoreApplication::instance())
-            settings->moveToThread(app->thread());
-        return settings;
-    }();
+    static auto *instance = onGuiThread(new LanguageSettings); // lives until the process ends
     return *instance;
 }
 

@@ -1,6 +1,7 @@
 #include "language/SystemColorScheme.h"
 
-#include <QCoreApplication>
+#include "AppBasic/SharedObject.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -38,12 +39,7 @@ private:
 
 SystemColorScheme &SystemColorScheme::shared()
 {
-    static SystemColorScheme *instance = [] {
-        auto *s = new SystemColorScheme; // lives until the process ends
-        if (auto *app = QCoreApplication::instance())
-            s->moveToThread(app->thread());
-        return s;
-    }();
+    static auto *instance = onGuiThread(new SystemColorScheme); // lives until the process ends
     return *instance;
 }
 
