@@ -58,7 +58,12 @@ QString ScriptedHttpServer::origin() const
 
 void ScriptedHttpServer::script(const QString &path, const ScriptedReply &reply)
 {
-    m_replies.insert(path, reply);
+    m_handlers.insert(path, [reply](const RecordedRequest &) { return reply; });
+}
+
+void ScriptedHttpServer::script(const QString &path, Handler handler)
+{
+    m_handlers.insert(path, std::move(handler));
 }
 
 QList<RecordedRequest> ScriptedHttpServer::requests(const QString &path) const
@@ -83,7 +88,9 @@ bool ScriptedHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSo
     m_requests.append(rec);
     Q_EMIT received(rec);
 
-    const ScriptedReply reply = m_replies.value(rec.path, ScriptedReply::text("not scripted", 404));
+    const auto handler = m_handlers.constFind(rec.path);
+    const ScriptedReply reply = handler != m_handlers.constEnd() ? (*handler)(rec)
+                                                                 : ScriptedReply::text("not scripted", 404);
     if (reply.delayMs > 0) {
         QPointer<QTcpSocket> guard(socket);
         QTimer::singleShot(reply.delayMs, this, [guard, reply] {

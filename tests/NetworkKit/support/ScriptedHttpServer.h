@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 // A loopback HTTP server for tests: records every request and answers each path with a scripted
 // reply (status, any header lines, raw body, a delay, or a dropped connection).
 struct ScriptedReply
@@ -47,6 +49,9 @@ public:
 
     // The reply for a path (every request to it, until scripted again). Unscripted paths get 404.
     void script(const QString &path, const ScriptedReply &reply);
+    // A reply made per request, for paths whose answer depends on what was sent.
+    using Handler = std::function<ScriptedReply(const RecordedRequest &request)>;
+    void script(const QString &path, Handler handler);
     QList<RecordedRequest> requests() const { return m_requests; }
     QList<RecordedRequest> requests(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
@@ -62,6 +67,6 @@ private:
     static void answer(QTcpSocket *socket, const ScriptedReply &reply);
 
     quint16 m_port = 0;
-    QHash<QString, ScriptedReply> m_replies;
+    QHash<QString, Handler> m_handlers;
     QList<RecordedRequest> m_requests;
 };

@@ -1,0 +1,3 @@
+#include "VelnoriaAPI/VelnoriaLog.h"
+
+Q_LOGGING_CATEGORY(lcVelnoriaAPI, "tovix.velnoria")

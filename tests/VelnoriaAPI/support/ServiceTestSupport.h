@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDeadlineTimer>
+#include <QList>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+// Every log line of the process, kept for the test to look at; the toasts are the "HUD:" lines.
+class LogCapture
+{
+public:
+    static void install()
+    {
+        previous() = qInstallMessageHandler(&LogCapture::handler);
+    }
+    static void clear()
+    {
+        QMutexLocker lock(&mutex());
+        store().clear();
+    }
+    static QStringList lines()
+    {
+        QMutexLocker lock(&mutex());
+        return store();
+    }
+    static QStringList linesStartingWith(const QString &prefix)
+    {
+        QStringList out;
+        for (const QString &line : lines()) {
+            if (line.startsWith(prefix))
+                out << line;
+        }
+        return out;
+    }
+    // The titles of the toasts shown so far, in order.
+    static QStringList toasts()
+    {
+        static const QRegularExpression title(QString::fromLatin1(R"re(title: "(.*)", subTitle: )re"));
+        QStringList out;
+        for (const QString &line : linesStartingWith(QStringLiteral("HUD:"))) {
+            const auto m = title.match(line);
+            out << (m.hasMatch() ? m.captured(1) : line);
+        }
+        return out;
+    }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        {
+            QMutexLocker lock(&mutex());
+            store().append(message);
+        }
+        if (type != QtDebugMsg && type != QtInfoMsg && previous())
+            previous()(type, context, message);
+    }
+    static QMutex &mutex()
+    {
+        static QMutex m;
+        return m;
+    }
+    static QStringList &store()
+    {
+        static QStringList s;
+        return s;
+    }
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler h = nullptr;
+        return h;
+    }
+};
+
+// Runs the event loop until the task is done (or the time is up: nothing).
+// The state lives on the heap, so a task that outlives a failed wait writes nowhere it should not.
+template<class T>
+std::optional<T> awaitTask(QCoro::Task<T> &&task, int timeoutMs = 30000)
+{
+    auto out = std::make_shared<std::optional<T>>();
+    auto continuation = task.then([out](T value) { *out = std::move(value); });
+    QDeadlineTimer deadline(timeoutMs);
+    while (!out->has_value() && !deadline.hasExpired())
+        QTest::qWait(5);
+    return *out;
+}
+
+inline bool awaitVoid(QCoro::Task<> &&task, int timeoutMs = 30000)
+{
+    auto done = std::make_shared<bool>(false);
+    auto continuation = task.then([done] { *done = true; });
+    QDeadlineTimer deadline(timeoutMs);
+    while (!*done && !deadline.hasExpired())
+        QTest::qWait(5);
+    return *done;
+}
