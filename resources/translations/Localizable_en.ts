@@ -23,5 +23,13 @@
         <source>lan_en</source>
         <translation>English</translation>
     </message>
+    <message>
+        <source>settings_language</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>settings_appearance</source>
+        <translation>Appearance</translation>
+    </message>
 </context>
 </TS>

@@ -23,5 +23,13 @@
         <source>lan_en</source>
         <translation>English</translation>
     </message>
+    <message>
+        <source>settings_language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>settings_appearance</source>
+        <translation>外观</translation>
+    </message>
 </context>
 </TS>

@@ -1,12 +1,14 @@
 #include "AppBasic/LogRedaction.h"
 #include "app/FirstPaintReporter.h"
+#include "app/PlaceholderWindow.h"
 #include "language/ColorSchemeSettings.h"
 #include "language/LanguageManagerView.h"
 #include "language/LanguageSettings.h"
+#include "overlay/HUDContainerConfiguration.h"
+#include "signin/LaunchValues.h"
+#include "signin/TokenStore.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
 #include <unistd.h>
 
@@ -31,12 +33,11 @@ int main(int argc, char *argv[])
     // The shared settings belong to the GUI thread: create them here, before any other thread asks.
     LanguageSettings::shared();
     ColorSchemeSettings::shared();
+    installOverlayToastPresenter();
+    writeLaunchValues();
+    TokenStore::shared().load();
 
-    LanguageManagerView root([] {
-        auto *window = new QMainWindow;
-        window->setCentralWidget(new QLabel(QStringLiteral("Tovix")));
-        return window;
-    });
+    LanguageManagerView root([] { return new PlaceholderWindow; });
     root.resize(1200, 1000);
     reportFirstPaint(&root);
     root.show();
