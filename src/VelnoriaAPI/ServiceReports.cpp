@@ -1,7 +1,6 @@
 #include "VelnoriaAPI/ServiceReports.h"
 
 #include "AppBasic/AppNotifications.h"
-#include "AppBasic/LogRedaction.h"
 #include "VelnoriaAPI/VelnoriaLog.h"
 #include "overlay/ContainerManager.h"
 
@@ -22,16 +21,10 @@ void checkConflict(const QString &message)
     }
 }
 
-// Service texts are shown as sent, except that nothing resembling a credential reaches a toast.
-QString shown(const QString &text)
-{
-    return redactSecrets(text);
-}
-
 void report(const QString &text, const QString &toastPrefix)
 {
     qCInfo(lcVelnoriaAPI).noquote() << "[VelnoriaAPI]❌ 错误：" + text;
-    showToast(toastPrefix + shown(text));
+    showToast(toastPrefix + text);
 }
 
 } // namespace
@@ -72,7 +65,7 @@ void handleUploadError(const BaseError &error)
         return;
     }
     checkConflict(error.message);
-    showToast(QStringLiteral("❌ Error！") + shown(error.message));
+    showToast(QStringLiteral("❌ Error！") + error.message);
 }
 
 void reportBaseError(const BaseError &error)

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "LocalServiceProcess.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+// Talks to the local service's debug endpoints on a connection of its own, so nothing it does
+// goes through (or shows in) the client under test.
+class ServiceProbe
+{
+public:
+    explicit ServiceProbe(const LocalServiceProcess &service) : m_origin(service.originText()) {}
+
+    // The requests the service recorded (oldest first), and how many it has seen in all.
+    QJsonArray requests() { return get(QStringLiteral("/__debug/requests")).value("requests").toArray(); }
+    int total() { return get(QStringLiteral("/__debug/requests")).value("total").toInt(); }
+    // The recorded requests to one path, oldest first.
+    QList<QJsonObject> requests(const QString &path)
+    {
+        QList<QJsonObject> out;
+        for (const QJsonValue &v : requests()) {
+            if (v.toObject().value("path").toString() == path)
+                out << v.toObject();
+        }
+        return out;
+    }
+    QJsonObject last(const QString &path)
+    {
+        const QList<QJsonObject> all = requests(path);
+        return all.isEmpty() ? QJsonObject() : all.last();
+    }
+
+    // Flips the fault switches (latencyMs, errorRate, dropRate, faultPaths, expireTokens, ...).
+    bool setFaults(const QJsonObject &faults)
+    {
+        QNetworkRequest request(QUrl(m_origin + QStringLiteral("/__debug/faults")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        QNetworkReply *reply = m_manager.post(request, QJsonDocument(faults).toJson(QJsonDocument::Compact));
+        wait(reply);
+        const bool ok = reply->error() == QNetworkReply::NoError;
+        reply->deleteLater();
+        return ok;
+    }
+    bool clearFaults()
+    {
+        return setFaults({{"latencyMs", 0}, {"errorRate", 0}, {"dropRate", 0}, {"faultPaths", QJsonArray()},
+                          {"expireTokens", false}, {"expiredStatus", 401}, {"uploadBytesPerSecond", 0}});
+    }
+
+private:
+    QJsonObject get(const QString &path)
+    {
+        QNetworkReply *reply = m_manager.get(QNetworkRequest(QUrl(m_origin + path)));
+        wait(reply);
+        const QJsonObject envelope = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        return envelope.value("data").toObject();
+    }
+    static void wait(QNetworkReply *reply)
+    {
+        if (reply->isFinished())
+            return;
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    QString m_origin;
+    QNetworkAccessManager m_manager;
+};
+
+inline QStringList stringList(const QJsonValue &value)
+{
+    QStringList out;
+    for (const QJsonValue &v : value.toArray())
+        out << v.toString();
+    return out;
+}
