@@ -160,7 +160,10 @@ T StrictDecoder::read(const Json &value)
             }
         } else if constexpr (std::same_as<T, QUrl>) {
             if (value.is_string()) {
-                if (auto url = rules::parseURL(QString::fromStdString(value.get_ref<const std::string &>())))
+                const std::string &text = value.get_ref<const std::string &>();
+                if (text.empty())
+                    return QUrl(); // what the encoder writes for the empty address
+                if (auto url = rules::parseURL(QString::fromStdString(text)))
                     return *url;
                 throw DecodingError::dataCorrupted(m_codingPath, "Invalid URL string.");
             }
@@ -204,6 +207,9 @@ T StrictDecoder::read(const Json &value)
             const Raw raw = read<Raw>(value);
             if (auto e = enumFromRaw<T>(raw))
                 return *e;
+            // An enum with a default case takes it for a raw value no case has.
+            if (const auto fallback = enumDescription<T>().defaultCase)
+                return recordedDefaultValue<T>(*fallback);
             throw DecodingError::dataCorrupted(m_codingPath, "Cannot initialize " + typeName<T>() + " from invalid "
                                                                  + enumRawDescription<T>(raw));
         } else if constexpr (DescribedRecord<T>) {

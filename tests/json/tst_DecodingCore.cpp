@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QTest>
+#include <QTimeZone>
 
 using namespace testjson;
 
@@ -17,6 +18,9 @@ private slots:
     void parseFailureCarriesParserError();
     void settingsAreSnapshotPerDecode();
     void containerFormEqualsTextForm();
+    void keys();
+    void formattedAndCustomStrategies();
+    void subclassGettersShapeTheSnapshot();
 };
 
 void tst_DecodingCore::singleValue_data()
@@ -268,6 +272,74 @@ void tst_DecodingCore::containerFormEqualsTextForm()
     const Inner fromTree = SuperJSONDecoder().decode<Inner>(Json::object());
     QCOMPARE(fromTree, fromText);
     QCOMPARE(fromTree, Inner());
+}
+
+void tst_DecodingCore::keys()
+{
+    const SuperJSONKey seven(7);
+    QCOMPARE(seven.stringValue, std::string("7"));
+    QCOMPARE(seven.intValue, std::optional<std::int64_t>(7));
+    const SuperJSONKey first = SuperJSONKey::index(0);
+    QCOMPARE(first.stringValue, std::string("Index 0"));
+    QCOMPARE(first.intValue, std::optional<std::int64_t>(0));
+    QCOMPARE(SuperJSONKey::superKey().stringValue, std::string("super"));
+    QVERIFY(!SuperJSONKey::superKey().intValue);
+    QCOMPARE(QString::fromStdString(readableCodingPath({SuperJSONKey("a"), first, SuperJSONKey("b")})), QString("a[0].b"));
+    QCOMPARE(QString::fromStdString(*jsonString(Json::parse(R"({"b":[1,"x"],"a":null})"))),
+             QString(R"({"b":[1,"x"],"a":null})"));
+}
+
+void tst_DecodingCore::formattedAndCustomStrategies()
+{
+    SuperJSONDecoder decoder = decoderWith("value=throw");
+    decoder.setDateDecodingStrategy(DateDecodingStrategy::formatted(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    QCOMPARE(render(decoder.decode<QDateTime>("\"2024-05-01 08:30:00\"")), QString("2024-05-01T08:30:00.000Z"));
+    try {
+        decoder.decode<QDateTime>("\"01/05/2024\"");
+        QFAIL("a date in another pattern was read");
+    } catch (const DecodingError &error) {
+        QCOMPARE(error.kind(), DecodingError::Kind::ValueNotFound); // no value, not a broken date
+    }
+
+    // Custom functions see the value as current and the caller's user info; their failures pass
+    // through; the stack is restored either way.
+    decoder.setUserInfo({{"offset", std::any(qint64(10))}});
+    decoder.setDateDecodingStrategy(DateDecodingStrategy::customized([](SuperDecoder &d) {
+        const qint64 offset = std::any_cast<qint64>(d.userInfo().at("offset"));
+        const qint64 seconds = d.decode<qint64>(); // throws for a non-number under value=throw
+        return QDateTime::fromSecsSinceEpoch(seconds + offset, QTimeZone::utc());
+    }));
+    decoder.setDataDecodingStrategy(DataDecodingStrategy::customized([](SuperDecoder &d) {
+        return d.decode<QString>().toUtf8();
+    }));
+    const Json tree = Json::parse(R"({"when":5,"bad":"x","bytes":"hi"})");
+    SuperDecoder d(tree, decoder.options());
+    auto c = d.container();
+    QCOMPARE(render(c.decode<QDateTime>("when")), QString("1970-01-01T00:00:15.000Z"));
+    QCOMPARE(c.decode<QByteArray>("bytes"), QByteArray("hi"));
+    try {
+        c.decode<QDateTime>("bad");
+        QFAIL("the custom function's failure was lost");
+    } catch (const DecodingError &error) {
+        QCOMPARE(QString::fromStdString(error.what()), QString("bad: Expected Int64 value but found null instead."));
+    }
+    QCOMPARE(d.storageDepth(), std::size_t(1));
+    QVERIFY(d.codingPath().empty());
+}
+
+void tst_DecodingCore::subclassGettersShapeTheSnapshot()
+{
+    struct AlwaysThrow : SuperJSONDecoder
+    {
+        ValueNotFoundDecodingStrategy valueNotFoundDecodingStrategy() const override
+        {
+            return ValueNotFoundDecodingStrategy::throwing();
+        }
+    };
+    AlwaysThrow decoder;
+    QCOMPARE(decoder.options().valueNotFoundDecodingStrategy.kind, ValueNotFoundDecodingStrategy::Kind::Throw);
+    QVERIFY_THROWS_EXCEPTION(DecodingError, decoder.decode<qint64>("null"));
+    QCOMPARE(SuperJSONDecoder().decode<qint64>("null"), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_DecodingCore)

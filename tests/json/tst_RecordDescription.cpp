@@ -456,6 +456,11 @@ void tst_RecordDescription::enumDefaultCaseFollowsRecordedDefault()
     setCurrentThreadIsRecordingDefaults(false);
     consumeRecordedDefault();
     QCOMPARE(SuperJSONDecoder().decode<Level>("\"nope\""), Level::low);
+    // The strict decoder takes the default case for an unknown raw value, not for another kind.
+    QCOMPARE(*decodeStrict<Level>("9"), Level::low);
+    QCOMPARE(*decodeStrict<Level>("2"), Level::high);
+    QVERIFY(!decodeStrict<Level>("\"2\""));
+    QVERIFY(!decodeStrict<Mood>("\"angry\""));
 }
 
 QTEST_GUILESS_MAIN(tst_RecordDescription)
