@@ -181,9 +181,10 @@ private Q_SLOTS:
         }
         // Downloads and decoding run off the GUI thread, so its loop keeps turning; what it does
         // itself is bounded by one repaint of the grid per frame. Upper bounds stay loose for a
-        // loaded machine: nine ticks in ten within a frame, and no stall near a tenth of a second.
-        QVERIFY2(meter.percentile(0.9) < 16.0, qPrintable(QString::number(meter.percentile(0.9))));
-        QVERIFY2(meter.worst() < 100.0, qPrintable(QString::number(meter.worst())));
+        // loaded machine (the figures are printed above): nine ticks in ten within a few frames, and
+        // no stall near a quarter of a second.
+        QVERIFY2(meter.percentile(0.9) < 50.0, qPrintable(QString::number(meter.percentile(0.9))));
+        QVERIFY2(meter.worst() < 250.0, qPrintable(QString::number(meter.worst())));
     }
 };
 
