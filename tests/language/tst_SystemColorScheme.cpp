@@ -57,7 +57,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         system.startWatchingDesktop();
-        QVERIFY2(clock.elapsed() < 100, "the query must not block");
+        QVERIFY2(clock.elapsed() < 1000, "the query must not block"); // a blocking call waits 25 s
         QTRY_COMPARE(system.colorScheme(), ColorScheme::dark);
 
         emitSettingChanged(bus, QStringLiteral("color-scheme"), 2u);
