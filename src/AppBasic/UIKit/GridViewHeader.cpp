@@ -77,9 +77,13 @@ void GridViewHeader::setActiveIdx(int index)
         return;
     m_active = index;
     m_animation->stop();
-    m_animation->setStartValue(m_underline);
-    m_animation->setEndValue(underlineTarget());
-    m_animation->start();
+    if (isVisible() && !m_underline.isEmpty()) {
+        m_animation->setStartValue(m_underline);
+        m_animation->setEndValue(underlineTarget());
+        m_animation->start();
+    } else {
+        setUnderline(underlineTarget()); // not laid out yet: nothing to slide from
+    }
     Q_EMIT activeIdxChanged(index);
 }
 
@@ -96,7 +100,9 @@ void GridViewHeader::resizeEvent(QResizeEvent *event)
     // Tab widths change with the layout: follow them without animating.
     QTimer::singleShot(0, this, [this] {
         reportFrames();
-        if (m_animation->state() != QAbstractAnimation::Running)
+        if (m_animation->state() == QAbstractAnimation::Running)
+            m_animation->setEndValue(underlineTarget());
+        else
             setUnderline(underlineTarget());
     });
 }

@@ -154,7 +154,11 @@ TagTextField::TagTextField(const QString &text, const QColor &bkgcolor, QWidget 
     QFont f = font();
     f.setPixelSize(16);
     setFont(f);
-    if (m_color.alpha() > 0)
-        setStyleSheet(QStringLiteral("QLineEdit { background: %1; border-radius: 10px; }").arg(m_color.name(QColor::HexArgb)));
+    if (m_color.alpha() > 0) {
+        // Text that stays readable on the tag colour in either appearance.
+        const QString ink = m_color.lightness() > 150 ? QStringLiteral("black") : QStringLiteral("white");
+        setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border-radius: 10px; }")
+                          .arg(m_color.name(QColor::HexArgb), ink));
+    }
     measure();
 }
