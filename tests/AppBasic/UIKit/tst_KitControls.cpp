@@ -2,6 +2,7 @@
 #include "AppBasic/UIKit/BlurFade.h"
 #include "AppBasic/UIKit/Buttons.h"
 #include "AppBasic/UIKit/GridViewHeader.h"
+#include "AppBasic/UIKit/KitText.h"
 #include "AppBasic/UIKit/MotionEffects.h"
 #include "AppBasic/UIKit/Stepper.h"
 #include "AppBasic/UIKit/TagText.h"
@@ -137,7 +138,7 @@ private Q_SLOTS:
         panel.stepper()->plusButton()->click();
         panel.confirmButton()->click();
         QCOMPARE(order, (QList<QString>{"flipped 0", "end likes 3"}));
-        QCOMPARE(panel.confirmButton()->text(), QStringLiteral("确定"));
+        QCOMPARE(panel.confirmButton()->text(), kitLocalized(QStringLiteral("确定")));
 
         ChangeActionCountView noBlock(item);
         noBlock.confirmButton()->click();
@@ -189,7 +190,7 @@ private Q_SLOTS:
 
         AutoWidthTagView tag;
         QCOMPARE(tag.minTextWidth(), 10.0);
-        QCOMPARE(tag.placeholderText(), QStringLiteral("请输入内容"));
+        QCOMPARE(tag.placeholderText(), kitLocalized(QStringLiteral("请输入内容")));
         const int empty = tag.width();
         QTest::keyClicks(&tag, QStringLiteral("longer text"));
         QVERIFY(tag.width() > empty);
@@ -201,7 +202,7 @@ private Q_SLOTS:
     {
         AutoWidthTextFieldView field;
         QCOMPARE(field.width(), 25);
-        QCOMPARE(field.placeholderText(), QStringLiteral("请输入名称"));
+        QCOMPARE(field.placeholderText(), kitLocalized(QStringLiteral("请输入名称")));
         field.setText(QStringLiteral("a rather long name"));
         QVERIFY(field.width() > 25);
 

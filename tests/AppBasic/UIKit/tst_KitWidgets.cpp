@@ -1,6 +1,7 @@
 #include "AppBasic/UIKit/CardFrame.h"
 #include "AppBasic/UIKit/DrawnImage.h"
 #include "AppBasic/UIKit/KitStyles.h"
+#include "AppBasic/UIKit/KitText.h"
 #include "AppBasic/UIKit/LayoutHelpers.h"
 #include "AppBasic/UIKit/ScaleButton.h"
 #include "AppBasic/UIKit/Sharing.h"
@@ -195,7 +196,7 @@ private Q_SLOTS:
         QImage image(3, 3, QImage::Format_ARGB32);
         image.fill(Qt::red);
         QMenu *m = imageShareMenu(image, &host);
-        QCOMPARE(m->title(), QStringLiteral("分享"));
+        QCOMPARE(m->title(), kitLocalized(QStringLiteral("分享")));
         QVERIFY(!m->icon().isNull());
         QCOMPARE(m->actions().size(), 3);
         QVERIFY(!m->actions().first()->icon().isNull());

@@ -1,4 +1,5 @@
 #include "AppBasic/UIKit/ActivityIndicator.h"
+#include "AppBasic/UIKit/KitText.h"
 #include "AppBasic/UIKit/LoadMoreView.h"
 
 #include <QApplication>
@@ -168,9 +169,9 @@ private Q_SLOTS:
         const auto labels = f->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
         QLabel *hint = nullptr, *end = nullptr;
         for (QLabel *l : labels) {
-            if (l->text() == QStringLiteral("上拉加载更多"))
+            if (l->text() == kitLocalized(QStringLiteral("上拉加载更多")))
                 hint = l;
-            if (l->text() == QStringLiteral("已加载全部"))
+            if (l->text() == kitLocalized(QStringLiteral("已加载全部")))
                 end = l;
         }
         QVERIFY(hint && end);
