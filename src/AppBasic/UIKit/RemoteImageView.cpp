@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QHideEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -234,6 +235,16 @@ void RemoteImageView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     request();
+}
+
+void RemoteImageView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A row scrolled away or closed stops loading; showing it again asks again.
+    if (m_ticket && !event->spontaneous()) {
+        cancelRequest();
+        m_requestedPoints = QSize();
+    }
 }
 
 const QPixmap &RemoteImageView::displayPixmap()

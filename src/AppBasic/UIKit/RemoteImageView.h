@@ -11,8 +11,8 @@
 
 // Shows a placeholder symbol until the picture at an address (http/https, or a file the user
 // picked) has arrived, then fades the picture in. The request is made at the widget's size times
-// its device pixel ratio, renewed when the widget grows, and cancelled when the address changes or
-// the widget goes away.
+// its device pixel ratio, renewed when the widget grows, and cancelled when the address changes, the
+// widget is hidden or it goes away.
 class RemoteImageView : public QWidget
 {
     Q_OBJECT
@@ -52,6 +52,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     class FadeClock;

@@ -131,6 +131,24 @@ private Q_SLOTS:
         QTest::qWait(1700);
     }
 
+    void hidingCancelsAndShowingAsksAgain()
+    {
+        ImageLoader loader(QString(), 1 << 20);
+        RemoteImageView view;
+        view.setLoader(&loader);
+        view.resize(30, 30);
+        view.show();
+        view.setUrl(server.url(QStringLiteral("/slow/14")));
+        QTest::qWait(20);
+        QCOMPARE(loader.pendingCount(), 1);
+        view.hide();
+        QCOMPARE(loader.pendingCount(), 0);
+        QSignalSpy loadedSpy(&view, &RemoteImageView::loaded);
+        view.show();
+        QCOMPARE(loader.pendingCount(), 1);
+        QVERIFY(loadedSpy.wait(5000));
+    }
+
     void sixHundredPicturesIntoAGrid()
     {
         constexpr int columns = 30, rows = 20, cell = 40;
