@@ -120,6 +120,9 @@ public:
 
     QStringList run(cmark_node *root)
     {
+        // One edit for the whole build: the document settles its frames once, not per insert.
+        QTextCursor edit(m_document);
+        edit.beginEditBlock();
         std::unique_ptr<cmark_iter, IterDeleter> it(cmark_iter_new(root));
         cmark_event_type event;
         while ((event = cmark_iter_next(it.get())) != CMARK_EVENT_DONE) {
@@ -132,6 +135,16 @@ public:
         flush();
         if (m_blockFresh)
             collapseCurrentBlock();
+        if (m_section) {
+            // The empty block Qt keeps after the last section.
+            QTextCursor last(m_document);
+            last.movePosition(QTextCursor::End);
+            if (last.block().length() == 1 && last.currentFrame() == m_document->rootFrame()) {
+                m_cursor = last;
+                collapseCurrentBlock();
+            }
+        }
+        edit.endEditBlock();
         return m_imageUrls;
     }
 
@@ -267,14 +280,44 @@ private:
         m_blockFresh = false;
     }
 
-    // Opens a frame at the current place; the cursor moves into it.
+    // Called before a frame (quote, code block, table) opens at the current place.
     void beforeFrame()
     {
         flush();
         if (!m_items.isEmpty())
             m_items.back().markerBlockOpen = false;
+        if (m_quotes.isEmpty() && m_tables.isEmpty()) {
+            if (!m_section || m_framesInSection == framesPerSection)
+                openSection();
+            ++m_framesInSection;
+        }
         if (m_blockFresh)
             collapseCurrentBlock();
+    }
+
+    // Qt finds a new frame's place among its siblings by a linear scan, so thousands of frames
+    // side by side build in quadratic time. Top-level content goes into invisible sections of a
+    // few frames each instead.
+    static constexpr int framesPerSection = 32;
+
+    void openSection()
+    {
+        if (m_section) {
+            if (m_blockFresh)
+                collapseCurrentBlock();
+            leaveFrame(m_section);
+        }
+        if (m_blockFresh)
+            collapseCurrentBlock();
+        QTextFrameFormat section;
+        section.setMargin(0);
+        section.setPadding(0);
+        section.setBorder(0);
+        section.setProperty(MarkdownFormat::FrameKind, MarkdownFormat::SectionFrame);
+        m_section = m_cursor.insertFrame(section);
+        m_framesInSection = 0;
+        m_blockFresh = true;
+        m_freshIsCellStart = false;
     }
 
     void leaveFrame(QTextFrame *frame)
@@ -793,6 +836,8 @@ private:
     QList<QList<Item>> m_itemBase;
     QList<int> m_listBase;
     QList<QTextTable *> m_quotes;
+    QTextFrame *m_section = nullptr;
+    int m_framesInSection = 0;
     int m_quoteDepth = 0;
     QList<Table> m_tables;
     QHash<int, Kind> m_kinds;

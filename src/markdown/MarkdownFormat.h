@@ -17,12 +17,12 @@ struct MarkdownFormat
         ImageUrl,                                       // QString: the picture's address as written
         ImageAlt,                                       // QString: its description
         TaskState,                                      // int on a block: TaskOpen or TaskDone
-        FrameKind,                                      // int on a frame: QuoteFrame or CodeFrame
+        FrameKind,                                      // int on a frame: a FrameValue
         ImageBlock,                                     // bool on a block holding only pictures
     };
 
     enum TaskValue { TaskOpen = 1, TaskDone = 2 };
-    enum FrameValue { QuoteFrame = 1, CodeFrame = 2 };
+    enum FrameValue { QuoteFrame = 1, CodeFrame = 2, SectionFrame = 3 };
 
     static constexpr const char *checkedSymbol = "checkmark.circle.fill";
     static constexpr const char *openSymbol = "circle";

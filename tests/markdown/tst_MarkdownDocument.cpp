@@ -1,6 +1,7 @@
 #include "markdown/MarkdownDocumentBuilder.h"
 #include "markdown/MarkdownFormat.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTest>
 #include <QTextBlock>
@@ -277,6 +278,24 @@ private Q_SLOTS:
         QVERIFY(blockOf(*nested.document, "item").textList());
     }
 
+    void manyFramesBuildInLinearTime()
+    {
+        // Thousands of code blocks and quotes side by side: Qt places each new frame by scanning
+        // its siblings, which the builder keeps few.
+        QString md;
+        for (int i = 0; i < 12000; ++i)
+            md += QStringLiteral("```\nlet x = %1\n```\n\n> quote %1\n\n").arg(i);
+        QElapsedTimer timer;
+        timer.start();
+        const Built b = build(md);
+        const qint64 elapsed = timer.elapsed();
+        QCOMPARE(framesOfKind(b.document->rootFrame(), MarkdownFormat::CodeFrame).size(), 12000);
+        QCOMPARE(framesOfKind(b.document->rootFrame(), MarkdownFormat::QuoteFrame).size(), 12000);
+        QVERIFY2(elapsed < 60000, qPrintable(QString::number(elapsed)));
+        QVERIFY(b.document->rootFrame()->childFrames().size() < 1000);
+        QVERIFY(b.document->find("let x = 11999").isNull() == false);
+    }
+
     void codeBlockHighlighted_data()
     {
         QTest::addColumn<int>("scheme");
@@ -315,9 +334,7 @@ private Q_SLOTS:
     {
         const Built b = build("| Left | Mid | Right |\n|:--|:-:|--:|\n| 1 | **2** | 3 |\n| short |\n| a | b | c | extra |\n");
         QTextDocument &doc = *b.document;
-        QTextTable *table = nullptr;
-        for (QTextFrame *f : doc.rootFrame()->childFrames())
-            table = table ? table : qobject_cast<QTextTable *>(f);
+        QTextTable *table = doc.find("Left").currentTable();
         QVERIFY(table);
         QCOMPARE(table->rows(), 4);
         QCOMPARE(table->columns(), 3);
@@ -406,7 +423,10 @@ private Q_SLOTS:
         QFETCH(QString, markdown);
         QFETCH(QString, expected);
         const Built b = build(markdown);
-        QCOMPARE(b.document->toPlainText().trimmed(), expected);
+        // Qt keeps an empty block around frames; those are not text.
+        QStringList lines = b.document->toPlainText().split(u'\n');
+        lines.removeAll(QString());
+        QCOMPARE(lines.join(u'\n').trimmed(), expected);
         // Nothing was read as HTML: no anchors or pictures appear from tags.
         QVERIFY(b.images.isEmpty());
         for (QTextBlock block = b.document->begin(); block.isValid(); block = block.next()) {
