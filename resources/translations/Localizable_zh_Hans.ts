@@ -31,5 +31,45 @@
         <source>settings_appearance</source>
         <translation>外观</translation>
     </message>
+    <message>
+        <source>上拉加载更多</source>
+        <translation>上拉加载更多</translation>
+    </message>
+    <message>
+        <source>已加载全部</source>
+        <translation>已加载全部</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>分享</source>
+        <translation>分享</translation>
+    </message>
+    <message>
+        <source>请输入内容</source>
+        <translation>请输入内容</translation>
+    </message>
+    <message>
+        <source>请输入名称</source>
+        <translation>请输入名称</translation>
+    </message>
+    <message>
+        <source>处理中</source>
+        <translation>处理中</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失败</translation>
+    </message>
 </context>
 </TS>

@@ -1,4 +1,6 @@
 #include "AppBasic/LogRedaction.h"
+#include "AppBasic/UIKit/WebEngineSetup.h"
+#include "NetworkKit/AppCookieStore.h"
 #include "app/FirstPaintReporter.h"
 #include "app/PlaceholderWindow.h"
 #include "language/ColorSchemeSettings.h"
@@ -10,14 +12,24 @@
 
 #include <QApplication>
 
-#include <unistd.h>
+namespace {
+
+// Web pages see the app's cookies (the sign-in cookie among them) and follow every change.
+void mirrorCookiesIntoWebPages()
+{
+    setWebCookieProvider([] { return AppCookieStore::shared().cookies(); });
+    auto &store = AppCookieStore::shared();
+    QObject::connect(&store, &AppCookieStore::cookieInserted, qApp, [](const QNetworkCookie &c) { webCookieInserted(c); });
+    QObject::connect(&store, &AppCookieStore::cookieRemoved, qApp, [](const QNetworkCookie &c) { webCookieRemoved(c); });
+    QObject::connect(&store, &AppCookieStore::cleared, qApp, [] { webCookiesCleared(); });
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     installRedactingMessageHandler();
-    // The web engine refuses to start as root with its sandbox; normal users keep it.
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    prepareWebEngine(); // schemes and engine flags must be set before QApplication
 
     QApplication::setApplicationName(QStringLiteral("Tovix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tovix"));
@@ -36,6 +48,7 @@ int main(int argc, char *argv[])
     installOverlayToastPresenter();
     writeLaunchValues();
     TokenStore::shared().load();
+    mirrorCookiesIntoWebPages();
 
     LanguageManagerView root([] { return new PlaceholderWindow; });
     root.resize(1200, 1000);
