@@ -106,14 +106,4 @@ QUrl emptyFileURL()
     return QUrl();
 }
 
-namespace detail {
-
-const FieldDefault *&currentFieldDefault()
-{
-    thread_local const FieldDefault *current = nullptr;
-    return current;
-}
-
-} // namespace detail
-
 } // namespace superjson

@@ -58,7 +58,11 @@ struct FieldDefault
     const void *type = nullptr;
 };
 
-const FieldDefault *&currentFieldDefault();
+inline thread_local const FieldDefault *currentFieldDefaultValue = nullptr;
+inline const FieldDefault *&currentFieldDefault()
+{
+    return currentFieldDefaultValue;
+}
 
 // long and long long are one 64-bit integer as far as defaults go (likewise unsigned).
 template <class T>

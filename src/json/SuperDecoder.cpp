@@ -2,9 +2,69 @@
 
 namespace superjson {
 
+namespace {
+
+using Case = NestedContainerDecodingStrategy::Case;
+
+// What tells the two container kinds apart when one is opened over a value.
+template <class Container>
+struct ContainerKind;
+
+template <>
+struct ContainerKind<SuperJSONKeyedDecodingContainer>
+{
+    static bool matches(const Json &value) { return value.is_object(); }
+    static const Json &empty() { return emptyObject(); }
+    static std::string expectation() { return dictionaryTypeName(); }
+    static std::string typeName() { return keyedContainerTypeName(); }
+    static constexpr bool unkeyed = false;
+    static constexpr const char *nullText = "Cannot get keyed decoding container -- found null value instead.";
+    static constexpr const char *endText = "Cannot get nested keyed container -- unkeyed container is at end.";
+};
+
+template <>
+struct ContainerKind<SuperJSONUnkeyedDecodingContainer>
+{
+    static bool matches(const Json &value) { return value.is_array(); }
+    static const Json &empty() { return emptyArray(); }
+    static std::string expectation() { return arrayTypeName(); }
+    static std::string typeName() { return "UnkeyedDecodingContainer"; }
+    static constexpr bool unkeyed = true;
+    static constexpr const char *nullText = "Cannot get unkeyed decoding container -- found null value instead.";
+    static constexpr const char *endText = "Cannot get nested unkeyed container -- unkeyed container is at end.";
+};
+
+// A container over the value when it is of the container's kind, else what the nested-container
+// strategy says. `value` is null for a missing member; a keyed member (`key` given) that is a JSON
+// null counts as a mismatch, anywhere else it counts as not found.
+template <class Container>
+Container openContainer(SuperDecoder &decoder, const Json *value, const CodingPath &errorPath, const SuperJSONKey *key)
+{
+    using Kind = ContainerKind<Container>;
+    if (value && Kind::matches(*value))
+        return Container(decoder, *value);
+    const auto &nested = decoder.options().nestedContainerDecodingStrategy;
+    const bool notFound = value && value->is_null() && !key;
+    const Case mode = !value ? nested.keyNotFound : notFound ? nested.valueNotFound : nested.typeMismatch;
+    if (mode == Case::Throw) {
+        if (!value)
+            throw SuperJSONKeyedDecodingContainer::nestedKeyNotFoundError(*key, errorPath, Kind::unkeyed);
+        if (notFound)
+            throw DecodingError(DecodingError::Kind::ValueNotFound, errorPath, Kind::nullText, Kind::typeName());
+        throw DecodingError::typeMismatch(errorPath, Kind::expectation(), *value);
+    }
+    if (mode == Case::UseEmptyContainer)
+        return Container(decoder, Kind::empty());
+    return Container(decoder, std::make_shared<const Json>(recordedDefaultContainer(Kind::empty())));
+}
+
+} // namespace
+
 SuperDecoder::SuperDecoder(const Json &value, Options options, CodingPath codingPath)
     : m_options(std::move(options)), m_codingPath(std::move(codingPath))
 {
+    for (std::size_t i = 0; i < m_codingPath.size(); ++i)
+        m_pathStamps.push_back(m_nextStamp++);
     m_storage.push(value);
 }
 
@@ -26,40 +86,12 @@ QDateTime SuperDecoder::dateFallback() const
 
 SuperJSONKeyedDecodingContainer SuperDecoder::container()
 {
-    const Json &value = currentValue();
-    if (value.is_object())
-        return SuperJSONKeyedDecodingContainer(*this, value);
-    const auto &nested = m_options.nestedContainerDecodingStrategy;
-    const NestedContainerDecodingStrategy::Case mode = value.is_null() ? nested.valueNotFound : nested.typeMismatch;
-    if (mode == NestedContainerDecodingStrategy::Case::Throw) {
-        if (value.is_null())
-            throw DecodingError(DecodingError::Kind::ValueNotFound, m_codingPath,
-                                "Cannot get keyed decoding container -- found null value instead.",
-                                keyedContainerTypeName());
-        throw DecodingError::typeMismatch(m_codingPath, dictionaryTypeName(), value);
-    }
-    if (mode == NestedContainerDecodingStrategy::Case::UseEmptyContainer)
-        return SuperJSONKeyedDecodingContainer(*this, emptyObject());
-    return SuperJSONKeyedDecodingContainer(*this, std::make_shared<const Json>(recordedDefaultContainer(emptyObject())));
+    return openContainer<SuperJSONKeyedDecodingContainer>(*this, &currentValue(), m_codingPath, nullptr);
 }
 
 SuperJSONUnkeyedDecodingContainer SuperDecoder::unkeyedContainer()
 {
-    const Json &value = currentValue();
-    if (value.is_array())
-        return SuperJSONUnkeyedDecodingContainer(*this, value);
-    const auto &nested = m_options.nestedContainerDecodingStrategy;
-    const NestedContainerDecodingStrategy::Case mode = value.is_null() ? nested.valueNotFound : nested.typeMismatch;
-    if (mode == NestedContainerDecodingStrategy::Case::Throw) {
-        if (value.is_null())
-            throw DecodingError(DecodingError::Kind::ValueNotFound, m_codingPath,
-                                "Cannot get unkeyed decoding container -- found null value instead.",
-                                "UnkeyedDecodingContainer");
-        throw DecodingError::typeMismatch(m_codingPath, arrayTypeName(), value);
-    }
-    if (mode == NestedContainerDecodingStrategy::Case::UseEmptyContainer)
-        return SuperJSONUnkeyedDecodingContainer(*this, emptyArray());
-    return SuperJSONUnkeyedDecodingContainer(*this, std::make_shared<const Json>(recordedDefaultContainer(emptyArray())));
+    return openContainer<SuperJSONUnkeyedDecodingContainer>(*this, &currentValue(), m_codingPath, nullptr);
 }
 
 std::optional<double> SuperDecoder::unboxNonConforming(const Json &value) const
@@ -186,7 +218,7 @@ bool convertsKeys(const Options &options)
 } // namespace
 
 SuperJSONKeyedDecodingContainer::SuperJSONKeyedDecodingContainer(SuperDecoder &decoder, const Json &object)
-    : m_decoder(&decoder), m_codingPath(decoder.codingPath())
+    : m_decoder(&decoder), m_codingPath(decoder.codingPath()), m_stamp(decoder.pathStamp())
 {
     Q_ASSERT(object.is_object());
     const Options &options = decoder.options();
@@ -281,56 +313,16 @@ DecodingError SuperJSONKeyedDecodingContainer::nestedKeyNotFoundError(const Supe
                          "Cannot get " + what + " -- no value found for key " + DecodingError::keyPhrase(key), {}, key);
 }
 
-namespace {
-
-using Case = NestedContainerDecodingStrategy::Case;
-
-Case nestedMode(const Options &options, bool absent)
-{
-    const auto &nested = options.nestedContainerDecodingStrategy;
-    return absent ? nested.keyNotFound : nested.typeMismatch;
-}
-
-} // namespace
-
 SuperJSONKeyedDecodingContainer SuperJSONKeyedDecodingContainer::nestedContainer(const SuperJSONKey &key)
 {
-    SuperDecoder &d = *m_decoder;
-    SuperDecoder::MemberScope path(d, m_codingPath, key);
-    const Json *value = find(key.stringValue);
-    if (value && value->is_object())
-        return SuperJSONKeyedDecodingContainer(d, *value);
-    switch (nestedMode(d.options(), value == nullptr)) {
-    case Case::Throw:
-        if (!value)
-            throw nestedKeyNotFoundError(key, m_codingPath, false);
-        throw DecodingError::typeMismatch(m_codingPath, dictionaryTypeName(), *value);
-    case Case::UseEmptyContainer:
-        return SuperJSONKeyedDecodingContainer(d, emptyObject());
-    case Case::UseDefaultValue:
-        break;
-    }
-    return SuperJSONKeyedDecodingContainer(d, std::make_shared<const Json>(recordedDefaultContainer(emptyObject())));
+    SuperDecoder::MemberScope path(*m_decoder, m_codingPath, m_stamp, key);
+    return openContainer<SuperJSONKeyedDecodingContainer>(*m_decoder, find(key.stringValue), m_codingPath, &key);
 }
 
 SuperJSONUnkeyedDecodingContainer SuperJSONKeyedDecodingContainer::nestedUnkeyedContainer(const SuperJSONKey &key)
 {
-    SuperDecoder &d = *m_decoder;
-    SuperDecoder::MemberScope path(d, m_codingPath, key);
-    const Json *value = find(key.stringValue);
-    if (value && value->is_array())
-        return SuperJSONUnkeyedDecodingContainer(d, *value);
-    switch (nestedMode(d.options(), value == nullptr)) {
-    case Case::Throw:
-        if (!value)
-            throw nestedKeyNotFoundError(key, m_codingPath, true);
-        throw DecodingError::typeMismatch(m_codingPath, arrayTypeName(), *value);
-    case Case::UseEmptyContainer:
-        return SuperJSONUnkeyedDecodingContainer(d, emptyArray());
-    case Case::UseDefaultValue:
-        break;
-    }
-    return SuperJSONUnkeyedDecodingContainer(d, std::make_shared<const Json>(recordedDefaultContainer(emptyArray())));
+    SuperDecoder::MemberScope path(*m_decoder, m_codingPath, m_stamp, key);
+    return openContainer<SuperJSONUnkeyedDecodingContainer>(*m_decoder, find(key.stringValue), m_codingPath, &key);
 }
 
 SuperDecoder SuperJSONKeyedDecodingContainer::superDecoder()
@@ -341,7 +333,7 @@ SuperDecoder SuperJSONKeyedDecodingContainer::superDecoder()
 SuperDecoder SuperJSONKeyedDecodingContainer::superDecoder(const SuperJSONKey &key)
 {
     SuperDecoder &d = *m_decoder;
-    SuperDecoder::MemberScope path(d, m_codingPath, key);
+    SuperDecoder::MemberScope path(d, m_codingPath, m_stamp, key);
     const Json *value = find(key.stringValue);
     SuperDecoder result(value ? *value : nullValue(), d.options(), d.codingPath());
     result.m_nesting = d.m_nesting;
@@ -351,7 +343,7 @@ SuperDecoder SuperJSONKeyedDecodingContainer::superDecoder(const SuperJSONKey &k
 // ----- unkeyed container -----
 
 SuperJSONUnkeyedDecodingContainer::SuperJSONUnkeyedDecodingContainer(SuperDecoder &decoder, const Json &array)
-    : m_decoder(&decoder), m_array(&array), m_codingPath(decoder.codingPath())
+    : m_decoder(&decoder), m_array(&array), m_codingPath(decoder.codingPath()), m_stamp(decoder.pathStamp())
 {
     Q_ASSERT(array.is_array());
 }
@@ -390,66 +382,32 @@ bool SuperJSONUnkeyedDecodingContainer::decodeNil()
     return false;
 }
 
+template <class Container>
+Container SuperJSONUnkeyedDecodingContainer::nested()
+{
+    SuperDecoder::MemberScope path(*m_decoder, m_codingPath, m_stamp, SuperJSONKey::index(m_currentIndex));
+    if (isAtEnd())
+        throw DecodingError(DecodingError::Kind::ValueNotFound, m_codingPath, ContainerKind<Container>::endText,
+                            ContainerKind<Container>::typeName());
+    Container result = openContainer<Container>(*m_decoder, &element(), m_codingPath, nullptr);
+    ++m_currentIndex;
+    return result;
+}
+
 SuperJSONKeyedDecodingContainer SuperJSONUnkeyedDecodingContainer::nestedContainer()
 {
-    SuperDecoder &d = *m_decoder;
-    SuperDecoder::MemberScope path(d, m_codingPath, SuperJSONKey::index(m_currentIndex));
-    if (isAtEnd())
-        throw DecodingError(DecodingError::Kind::ValueNotFound, m_codingPath,
-                            "Cannot get nested keyed container -- unkeyed container is at end.",
-                            keyedContainerTypeName());
-    const Json &value = element();
-    if (value.is_object()) {
-        ++m_currentIndex;
-        return SuperJSONKeyedDecodingContainer(d, value);
-    }
-    const auto &nested = d.options().nestedContainerDecodingStrategy;
-    const Case mode = value.is_null() ? nested.valueNotFound : nested.typeMismatch;
-    if (mode == Case::Throw) {
-        if (value.is_null())
-            throw DecodingError(DecodingError::Kind::ValueNotFound, m_codingPath,
-                                "Cannot get keyed decoding container -- found null value instead.",
-                                keyedContainerTypeName());
-        throw DecodingError::typeMismatch(m_codingPath, dictionaryTypeName(), value);
-    }
-    ++m_currentIndex;
-    if (mode == Case::UseEmptyContainer)
-        return SuperJSONKeyedDecodingContainer(d, emptyObject());
-    return SuperJSONKeyedDecodingContainer(d, std::make_shared<const Json>(recordedDefaultContainer(emptyObject())));
+    return nested<SuperJSONKeyedDecodingContainer>();
 }
 
 SuperJSONUnkeyedDecodingContainer SuperJSONUnkeyedDecodingContainer::nestedUnkeyedContainer()
 {
-    SuperDecoder &d = *m_decoder;
-    SuperDecoder::MemberScope path(d, m_codingPath, SuperJSONKey::index(m_currentIndex));
-    if (isAtEnd())
-        throw DecodingError(DecodingError::Kind::ValueNotFound, m_codingPath,
-                            "Cannot get nested unkeyed container -- unkeyed container is at end.",
-                            "UnkeyedDecodingContainer");
-    const Json &value = element();
-    if (value.is_array()) {
-        ++m_currentIndex;
-        return SuperJSONUnkeyedDecodingContainer(d, value);
-    }
-    const auto &nested = d.options().nestedContainerDecodingStrategy;
-    const Case mode = value.is_null() ? nested.valueNotFound : nested.typeMismatch;
-    if (mode == Case::Throw) {
-        if (value.is_null())
-            throw DecodingError(DecodingError::Kind::ValueNotFound, m_codingPath,
-                                "Cannot get unkeyed decoding container -- found null value instead.",
-                                "UnkeyedDecodingContainer");
-        throw DecodingError::typeMismatch(m_codingPath, arrayTypeName(), value);
-    }
-    ++m_currentIndex;
-    if (mode == Case::UseEmptyContainer)
-        return SuperJSONUnkeyedDecodingContainer(d, emptyArray());
-    return SuperJSONUnkeyedDecodingContainer(d, std::make_shared<const Json>(recordedDefaultContainer(emptyArray())));
+    return nested<SuperJSONUnkeyedDecodingContainer>();
 }
 
 SuperDecoder SuperJSONUnkeyedDecodingContainer::superDecoder()
 {
     SuperDecoder &d = *m_decoder;
-    SuperDecoder::MemberScope path(d, m_codingPath, SuperJSONKey::index(m_currentIndex));
+    SuperDecoder::MemberScope path(d, m_codingPath, m_stamp, SuperJSONKey::index(m_currentIndex));
     if (isAtEnd())
         throw DecodingError(DecodingError::Kind::ValueNotFound, m_codingPath,
                             "Cannot get superDecoder() -- unkeyed container is at end.", "Decoder");

@@ -114,19 +114,16 @@ public:
     SuperJSONDecodingStorage &storage() { return m_storage; }
     std::size_t storageDepth() const { return m_storage.count(); }
 
+    // Each level of the coding path carries a stamp unique within this decoder, so that a container
+    // can tell in O(1) whether the path is still the one it was made at.
+    std::uint64_t pathStamp() const { return m_pathStamps.empty() ? 0 : m_pathStamps.back(); }
+
     // Holds a key on the coding path for its lifetime.
     class PathScope
     {
     public:
-        PathScope(SuperDecoder &decoder, const SuperJSONKey &key) : m_decoder(decoder)
-        {
-            m_decoder.m_codingPath.push_back(key);
-        }
-        ~PathScope()
-        {
-            Q_ASSERT(!m_decoder.m_codingPath.empty());
-            m_decoder.m_codingPath.pop_back();
-        }
+        PathScope(SuperDecoder &decoder, const SuperJSONKey &key) : m_decoder(decoder) { m_decoder.pushKey(key); }
+        ~PathScope() { m_decoder.popKey(); }
         PathScope(const PathScope &) = delete;
         PathScope &operator=(const PathScope &) = delete;
 
@@ -139,28 +136,35 @@ public:
     class MemberScope
     {
     public:
-        MemberScope(SuperDecoder &decoder, const CodingPath &base, const SuperJSONKey &key) : m_decoder(decoder)
+        MemberScope(SuperDecoder &decoder, const CodingPath &base, std::uint64_t baseStamp, const SuperJSONKey &key)
+            : m_decoder(decoder)
         {
-            if (m_decoder.m_codingPath != base) {
-                m_saved = std::move(m_decoder.m_codingPath);
+            if (m_decoder.m_codingPath.size() != base.size() || m_decoder.pathStamp() != baseStamp) {
+                m_savedPath = std::move(m_decoder.m_codingPath);
+                m_savedStamps = std::move(m_decoder.m_pathStamps);
                 m_decoder.m_codingPath = base;
+                m_decoder.m_pathStamps.clear();
+                for (std::size_t i = 0; i < base.size(); ++i)
+                    m_decoder.m_pathStamps.push_back(m_decoder.m_nextStamp++);
                 m_swapped = true;
             }
-            m_decoder.m_codingPath.push_back(key);
+            m_decoder.pushKey(key);
         }
         ~MemberScope()
         {
-            Q_ASSERT(!m_decoder.m_codingPath.empty());
-            m_decoder.m_codingPath.pop_back();
-            if (m_swapped)
-                m_decoder.m_codingPath = std::move(m_saved);
+            m_decoder.popKey();
+            if (m_swapped) {
+                m_decoder.m_codingPath = std::move(m_savedPath);
+                m_decoder.m_pathStamps = std::move(m_savedStamps);
+            }
         }
         MemberScope(const MemberScope &) = delete;
         MemberScope &operator=(const MemberScope &) = delete;
 
     private:
         SuperDecoder &m_decoder;
-        CodingPath m_saved;
+        CodingPath m_savedPath;
+        std::vector<std::uint64_t> m_savedStamps;
         bool m_swapped = false;
     };
 
@@ -197,8 +201,22 @@ private:
     template <class T>
     T valueNotFound();
 
+    void pushKey(const SuperJSONKey &key)
+    {
+        m_codingPath.push_back(key);
+        m_pathStamps.push_back(m_nextStamp++);
+    }
+    void popKey()
+    {
+        Q_ASSERT(!m_codingPath.empty());
+        m_codingPath.pop_back();
+        m_pathStamps.pop_back();
+    }
+
     Options m_options;
     CodingPath m_codingPath;
+    std::vector<std::uint64_t> m_pathStamps;
+    std::uint64_t m_nextStamp = 1;
     SuperJSONDecodingStorage m_storage;
     int m_nesting = 0;
 };
@@ -238,12 +256,13 @@ private:
     T decodePrimitive(const SuperJSONKey &key);
     template <class T>
     std::optional<T> decodePrimitiveIfPresent(const SuperJSONKey &key);
+    template <class T, bool IfPresent>
+    std::optional<T> primitiveMember(const SuperJSONKey &key);
     template <class T>
     T decodeGeneric(const SuperJSONKey &key);
     template <class T>
     std::optional<T> decodeGenericIfPresent(const SuperJSONKey &key);
     std::optional<Json> parsedJSONText(const SuperJSONKey &key, const Json &value) const;
-    std::pair<bool, SuperJSONKeyedDecodingContainer> nestedFallback(bool absent, const Json *value);
 
     using Members = std::vector<std::pair<std::string, const Json *>>;
 
@@ -252,6 +271,7 @@ private:
     const Json *m_object = nullptr;          // used as is without key conversion
     std::shared_ptr<const Members> m_members; // after key conversion, first name wins
     CodingPath m_codingPath;
+    std::uint64_t m_stamp;
 };
 
 // The container a list reads its elements from, one after another.
@@ -287,6 +307,8 @@ public:
 private:
     template <class T>
     T notFound(const Json *element);
+    template <class Container>
+    Container nested();
     const Json &element() const { return (*m_array)[std::size_t(m_currentIndex)]; }
     CodingPath pathWithIndex() const;
 
@@ -294,6 +316,7 @@ private:
     std::shared_ptr<const Json> m_owned;
     const Json *m_array;
     CodingPath m_codingPath;
+    std::uint64_t m_stamp;
     std::int64_t m_currentIndex = 0;
 };
 
@@ -618,48 +641,46 @@ std::optional<T> SuperJSONKeyedDecodingContainer::decodeIfPresent(const SuperJSO
 template <class T>
 T SuperJSONKeyedDecodingContainer::decodePrimitive(const SuperJSONKey &key)
 {
-    SuperDecoder &d = *m_decoder;
-    const Json *value = find(key.stringValue);
-    if (!value) {
-        if (d.m_options.keyNotFoundDecodingStrategy == KeyNotFoundDecodingStrategy::Throw)
+    if (!find(key.stringValue)) {
+        if (m_decoder->m_options.keyNotFoundDecodingStrategy == KeyNotFoundDecodingStrategy::Throw)
             throw DecodingError::keyNotFound(key, m_codingPath);
         return defaultableValue<T>();
     }
-    SuperDecoder::MemberScope path(d, m_codingPath, key);
-    if (std::optional<T> result = d.unboxPrimitive<T>(*value))
-        return std::move(*result);
-    switch (d.m_options.valueNotFoundDecodingStrategy.kind) {
-    case ValueNotFoundDecodingStrategy::Kind::Throw:
-        throw DecodingError::valueNotFound(typeName<T>(), d.m_codingPath);
-    case ValueNotFoundDecodingStrategy::Kind::UseDefaultValue:
-        return defaultableValue<T>();
-    case ValueNotFoundDecodingStrategy::Kind::Custom:
-        break;
-    }
-    SuperDecoder::ValueScope current(d, *value);
-    return d.transformValue<T>();
+    return *primitiveMember<T, false>(key);
 }
 
 template <class T>
 std::optional<T> SuperJSONKeyedDecodingContainer::decodePrimitiveIfPresent(const SuperJSONKey &key)
 {
+    return primitiveMember<T, true>(key);
+}
+
+template <class T, bool IfPresent>
+std::optional<T> SuperJSONKeyedDecodingContainer::primitiveMember(const SuperJSONKey &key)
+{
     SuperDecoder &d = *m_decoder;
     const Json *value = find(key.stringValue);
     if (!value)
         return std::nullopt;
-    SuperDecoder::MemberScope path(d, m_codingPath, key);
+    SuperDecoder::MemberScope path(d, m_codingPath, m_stamp, key);
     if (std::optional<T> result = d.unboxPrimitive<T>(*value))
         return result;
     switch (d.m_options.valueNotFoundDecodingStrategy.kind) {
     case ValueNotFoundDecodingStrategy::Kind::Throw:
         throw DecodingError::valueNotFound(typeName<T>(), d.m_codingPath);
     case ValueNotFoundDecodingStrategy::Kind::UseDefaultValue:
-        return std::nullopt;
+        if constexpr (IfPresent)
+            return std::nullopt;
+        else
+            return defaultableValue<T>();
     case ValueNotFoundDecodingStrategy::Kind::Custom:
         break;
     }
     SuperDecoder::ValueScope current(d, *value);
-    return d.transformOptionalValue<T>();
+    if constexpr (IfPresent)
+        return d.transformOptionalValue<T>();
+    else
+        return d.transformValue<T>();
 }
 
 template <class T>
@@ -678,10 +699,10 @@ T SuperJSONKeyedDecodingContainer::decodeGeneric(const SuperJSONKey &key)
     if (!value) {
         if (d.m_options.keyNotFoundDecodingStrategy == KeyNotFoundDecodingStrategy::Throw)
             throw DecodingError::keyNotFound(key, m_codingPath);
-        SuperDecoder::MemberScope path(d, m_codingPath, key);
+        SuperDecoder::MemberScope path(d, m_codingPath, m_stamp, key);
         return d.defaultValue<T>();
     }
-    SuperDecoder::MemberScope path(d, m_codingPath, key);
+    SuperDecoder::MemberScope path(d, m_codingPath, m_stamp, key);
     if constexpr (!detail::TextLike<T>) {
         if (std::optional<Json> parsed = parsedJSONText(key, *value)) {
             SuperDecoder::ValueScope current(d, *parsed);
@@ -709,7 +730,7 @@ std::optional<T> SuperJSONKeyedDecodingContainer::decodeGenericIfPresent(const S
     const Json *value = find(key.stringValue);
     if (!value)
         return std::nullopt;
-    SuperDecoder::MemberScope path(d, m_codingPath, key);
+    SuperDecoder::MemberScope path(d, m_codingPath, m_stamp, key);
     if constexpr (SpecialValue<T>) {
         return d.optionalUnbox<T>(*value, key);
     } else {
@@ -744,7 +765,7 @@ T SuperJSONUnkeyedDecodingContainer::decode()
         if (isAtEnd())
             return notFound<T>(nullptr);
         const Json &value = element();
-        SuperDecoder::MemberScope path(d, m_codingPath, SuperJSONKey::index(m_currentIndex));
+        SuperDecoder::MemberScope path(d, m_codingPath, m_stamp, SuperJSONKey::index(m_currentIndex));
         if (std::optional<T> result = d.unboxPrimitive<T>(value)) {
             ++m_currentIndex;
             return std::move(*result);
@@ -754,7 +775,7 @@ T SuperJSONUnkeyedDecodingContainer::decode()
         if (isAtEnd())
             return defaultableValue<T>();
         const Json &value = element();
-        SuperDecoder::MemberScope path(d, m_codingPath, SuperJSONKey::index(m_currentIndex));
+        SuperDecoder::MemberScope path(d, m_codingPath, m_stamp, SuperJSONKey::index(m_currentIndex));
         ++m_currentIndex;
         if (std::optional<T> result = d.unboxPrimitive<T>(value))
             return *result;
@@ -791,7 +812,7 @@ T SuperJSONUnkeyedDecodingContainer::decodeGeneric()
     if (isAtEnd())
         throw endOfContainerError(typeName<T>(), pathWithIndex(), true);
     const Json &value = element();
-    SuperDecoder::MemberScope path(d, m_codingPath, SuperJSONKey::index(m_currentIndex));
+    SuperDecoder::MemberScope path(d, m_codingPath, m_stamp, SuperJSONKey::index(m_currentIndex));
     std::optional<T> result = d.unboxGeneric<T>(value);
     if (!result)
         throw endOfContainerError(typeName<T>(), d.m_codingPath, false);

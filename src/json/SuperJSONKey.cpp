@@ -1,10 +1,14 @@
 #include "json/SuperJSONKey.h"
 
+#include <charconv>
+
 namespace superjson {
 
 SuperJSONKey SuperJSONKey::index(std::int64_t position)
 {
-    return SuperJSONKey("Index " + std::to_string(position), position);
+    char text[32] = "Index ";
+    auto end = std::to_chars(text + 6, text + sizeof text, position).ptr;
+    return SuperJSONKey(std::string(text, end), position);
 }
 
 const SuperJSONKey &SuperJSONKey::superKey()

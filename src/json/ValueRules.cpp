@@ -90,34 +90,31 @@ bool startsWithBlank(std::string_view text)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-} // namespace
-
-std::optional<double> textToDouble(std::string_view text)
+template <class T, class Parse>
+std::optional<T> readFloating(std::string_view text, Parse parse)
 {
     if (text.empty() || startsWithBlank(text))
         return std::nullopt;
-    const std::string copy(text); // strtod needs a terminated string
+    const std::string copy(text); // the C functions need a terminated string
     if (copy.size() != std::strlen(copy.c_str()))
         return std::nullopt;
     char *end = nullptr;
-    const double value = strtod_l(copy.c_str(), &end, cLocale());
+    const T value = parse(copy.c_str(), &end, cLocale());
     if (end != copy.c_str() + copy.size())
         return std::nullopt;
     return value;
 }
 
+} // namespace
+
+std::optional<double> textToDouble(std::string_view text)
+{
+    return readFloating<double>(text, strtod_l);
+}
+
 std::optional<float> textToFloat(std::string_view text)
 {
-    if (text.empty() || startsWithBlank(text))
-        return std::nullopt;
-    const std::string copy(text);
-    if (copy.size() != std::strlen(copy.c_str()))
-        return std::nullopt;
-    char *end = nullptr;
-    const float value = strtof_l(copy.c_str(), &end, cLocale());
-    if (end != copy.c_str() + copy.size())
-        return std::nullopt;
-    return value;
+    return readFloating<float>(text, strtof_l);
 }
 
 std::optional<double> textToDouble(const QString &text)
