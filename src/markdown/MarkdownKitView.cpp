@@ -51,7 +51,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override
     {
         m_pressPoint = event->position().toPoint();
-        m_pressedImage = event->button() == Qt::LeftButton ? m_view->imageUrlAt(mapTo(m_view, m_pressPoint)) : QString();
+        m_pressedImage = event->button() == Qt::LeftButton ? m_view->imageUrlAt(viewport()->mapTo(m_view, m_pressPoint))
+                                                           : QString();
         QTextBrowser::mousePressEvent(event);
     }
 
@@ -103,7 +104,7 @@ MarkdownKitView::MarkdownKitView(QWidget *parent)
     m_spinnerTimer.setInterval(83);
     connect(&m_spinnerTimer, &QTimer::timeout, this, [this] {
         m_spinnerTurn = std::fmod(m_spinnerTurn + 1.0 / 12.0, 1.0);
-        if (MarkdownTextObjects *objects = MarkdownTextObjects::of(m_browser->document()))
+        if (MarkdownTextObjects *objects = m_objects.data())
             objects->setSpinnerTurn(m_spinnerTurn);
         m_browser->viewport()->update();
     });
@@ -159,6 +160,7 @@ void MarkdownKitView::rebuild()
     const MarkdownDocumentBuilder builder(MarkdownStyle::make(m_themeOption, m_colorScheme, font()));
     auto *document = new QTextDocument(m_browser);
     const QStringList urls = builder.build(document, m_content);
+    m_objects = MarkdownTextObjects::of(document);
     const QPointer<QTextDocument> previous = m_browser->document();
     m_browser->setDocument(document);
     if (previous && previous != document && previous->parent() == m_browser)
@@ -171,7 +173,7 @@ void MarkdownKitView::rebuild()
 
 void MarkdownKitView::loadImages(const QStringList &urls)
 {
-    MarkdownTextObjects *objects = MarkdownTextObjects::of(m_browser->document());
+    MarkdownTextObjects *objects = m_objects.data();
     const MarkdownImageFetcher fetcher = m_fetcher ? m_fetcher : defaultImageFetcher();
     const QSize pointSize = LazyImageProvider{}.frameSize().toSize();
     QSet<QString> asked;
@@ -202,7 +204,7 @@ void MarkdownKitView::loadImages(const QStringList &urls)
 
 void MarkdownKitView::imageArrived(quint64 generation, const QString &url, const QImage &image)
 {
-    MarkdownTextObjects *objects = MarkdownTextObjects::of(m_browser->document());
+    MarkdownTextObjects *objects = m_objects.data();
     if (generation != m_generation || !objects)
         return;
     if (image.isNull()) {
@@ -215,7 +217,7 @@ void MarkdownKitView::imageArrived(quint64 generation, const QString &url, const
         fade->setEndValue(1.0);
         fade->setDuration(250);
         connect(fade, &QVariantAnimation::valueChanged, this, [this, generation, url](const QVariant &value) {
-            MarkdownTextObjects *o = MarkdownTextObjects::of(m_browser->document());
+            MarkdownTextObjects *o = m_objects.data();
             if (generation != m_generation || !o)
                 return;
             o->setOpacity(url, value.toReal());
@@ -229,7 +231,7 @@ void MarkdownKitView::imageArrived(quint64 generation, const QString &url, const
 
 void MarkdownKitView::updateSpinner()
 {
-    const MarkdownTextObjects *objects = MarkdownTextObjects::of(m_browser->document());
+    const MarkdownTextObjects *objects = m_objects.data();
     const bool spin = isVisible() && objects && objects->hasPendingImages();
     if (spin && !m_spinnerTimer.isActive())
         m_spinnerTimer.start();
@@ -262,7 +264,7 @@ void MarkdownKitView::openLink(const QUrl &url)
 QMimeData *MarkdownKitView::createImageMimeData(const QString &url) const
 {
     auto *data = new QMimeData;
-    const MarkdownTextObjects *objects = MarkdownTextObjects::of(m_browser->document());
+    const MarkdownTextObjects *objects = m_objects.data();
     const QImage image = objects ? objects->imageState(url).image : QImage();
     if (!url.isEmpty() && !image.isNull())
         data->setImageData(image);

@@ -13,6 +13,7 @@
 class QMimeData;
 class QTextDocument;
 class MarkdownTextBrowser;
+class MarkdownTextObjects;
 
 // Loads one picture for the markdown view. It is asked only for http and https addresses and
 // must call `done` once, on the GUI thread, with the picture or a null image on failure, unless
@@ -70,6 +71,7 @@ private:
     void openLink(const QUrl &url);
 
     MarkdownTextBrowser *m_browser = nullptr;
+    QPointer<MarkdownTextObjects> m_objects; // draws the current document's markers and pictures
     QString m_content;
     ThemeOption m_themeOption = ThemeOption::gitHub();
     ColorScheme m_colorScheme = ColorScheme::light;
