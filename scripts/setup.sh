@@ -17,7 +17,7 @@ packages=(
   libopencv-dev opencv-data
   librlottie-dev
   fonts-noto-cjk fonts-noto-color-emoji
-  libbenchmark-dev libgl-dev libxkbcommon-dev
+  libbenchmark-dev libgl-dev libxkbcommon-dev curl
   xvfb xauth
 )
 
