@@ -3,6 +3,8 @@
 #include "NetworkKit/AppCookieStore.h"
 #include "app/FirstPaintReporter.h"
 #include "app/PlaceholderWindow.h"
+#include "markdown/MarkdownKitView.h"
+#include "platform/ImageLoader.h"
 #include "language/ColorSchemeSettings.h"
 #include "language/LanguageManagerView.h"
 #include "language/LanguageSettings.h"
@@ -22,6 +24,21 @@ void mirrorCookiesIntoWebPages()
     QObject::connect(&store, &AppCookieStore::cookieInserted, qApp, [](const QNetworkCookie &c) { webCookieInserted(c); });
     QObject::connect(&store, &AppCookieStore::cookieRemoved, qApp, [](const QNetworkCookie &c) { webCookieRemoved(c); });
     QObject::connect(&store, &AppCookieStore::cleared, qApp, [] { webCookiesCleared(); });
+}
+
+// Markdown pictures come through the app's image loader and its caches.
+void feedMarkdownPictures()
+{
+    MarkdownKitView::setDefaultImageFetcher(
+        [](const QUrl &url, QSize pointSize, qreal ratio, QObject *owner, std::function<void(const QImage &)> done) {
+            ImageRequest request = ImageRequest::remote(url, pointSize, ratio);
+            request.aspectMode = Qt::KeepAspectRatioByExpanding;
+            ImageLoader::shared().load(request, owner, [done = std::move(done)](const ImageResult &result) {
+                if (result.status == ImageResult::Status::OwnerGone)
+                    return;
+                done(result.ok() ? result.image : QImage());
+            });
+        });
 }
 
 } // namespace
@@ -49,6 +66,7 @@ int main(int argc, char *argv[])
     writeLaunchValues();
     TokenStore::shared().load();
     mirrorCookiesIntoWebPages();
+    feedMarkdownPictures();
 
     LanguageManagerView root([] { return new PlaceholderWindow; });
     root.resize(1200, 1000);

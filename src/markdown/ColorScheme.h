@@ -1,9 +1,8 @@
 #pragma once
 
-class QPalette;
+#include "language/ColorScheme.h"
 
-// The window's appearance as the markdown look sees it.
-enum class ColorScheme { light, dark };
+class QPalette;
 
 // Dark when the window's text is lighter than its background (Qt 6.4 has no scheme hint).
 ColorScheme colorSchemeOf(const QPalette &palette);
