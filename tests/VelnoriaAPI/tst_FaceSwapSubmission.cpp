@@ -90,9 +90,7 @@ private Q_SLOTS:
         ContainerManager::shared();
         QVERIFY(m_server.start());
         api().setBaseURL(m_server.origin());
-        QSignalSpy idle(&TokenStore::shared(), &TokenStore::idle);
-        MainUser::setToken(QStringLiteral("test-token"));
-        idle.wait(5000);
+        setTokenAndSettle(QStringLiteral("test-token"));
         connect(&m_server, &ScriptedHttpServer::received, this,
                 [this](const RecordedRequest &r) { m_events << QStringLiteral("request:") + r.path; });
         m_server.script(QStringLiteral("/uploadAvtar"), &uploadReply);

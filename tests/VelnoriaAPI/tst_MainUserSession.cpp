@@ -57,10 +57,7 @@ private Q_SLOTS:
         Config::setCookieHost(QStringLiteral("login.test"));
         QVERIFY(m_server.start());
         NetworkAPIInteractor::shared().setBaseURL(m_server.origin());
-        QSignalSpy idle(&TokenStore::shared(), &TokenStore::idle);
-        MainUser::setToken(QStringLiteral("session-token"));
-        idle.wait(5000);
-        QTest::qWait(50);
+        setTokenAndSettle(QStringLiteral("session-token"));
     }
     void init()
     {

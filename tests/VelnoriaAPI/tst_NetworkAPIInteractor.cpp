@@ -50,11 +50,7 @@ private Q_SLOTS:
         ContainerManager::shared();
         QVERIFY(m_server.start());
         api().setBaseURL(m_server.origin());
-        // Settle the token store first: without a keychain it says so once, in a toast of its own.
-        QSignalSpy idle(&TokenStore::shared(), &TokenStore::idle);
-        MainUser::setToken(QStringLiteral("test-token"));
-        idle.wait(5000);
-        QTest::qWait(50);
+        setTokenAndSettle(QStringLiteral("test-token"));
     }
     void init()
     {

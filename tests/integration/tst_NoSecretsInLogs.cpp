@@ -44,9 +44,7 @@ private Q_SLOTS:
         auto &api = NetworkAPIInteractor::shared();
 
         // Sign-in, as the callback does it: token, cookie, service user, stored user, refresh.
-        QSignalSpy idle(&TokenStore::shared(), &TokenStore::idle);
-        MainUser::setToken(token);
-        idle.wait(5000);
+        setTokenAndSettle(token);
         MainUserSession::setHankoCookie();
         const auto created = awaitTask(api.createUser(QStringLiteral("dev@tovix.test"), 0, 0, std::nullopt));
         QVERIFY(created && *created && (*created)->data);

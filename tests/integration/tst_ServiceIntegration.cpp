@@ -70,10 +70,7 @@ private Q_SLOTS:
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
         m_probe = std::make_unique<ServiceProbe>(m_service);
         api().setBaseURL(m_service.originText());
-        QSignalSpy idle(&TokenStore::shared(), &TokenStore::idle);
-        MainUser::setToken(QString::fromLatin1(LocalServiceProcess::devToken));
-        idle.wait(5000);
-        QTest::qWait(50);
+        setTokenAndSettle(QString::fromLatin1(LocalServiceProcess::devToken));
     }
     void init()
     {

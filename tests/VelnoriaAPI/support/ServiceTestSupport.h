@@ -1,10 +1,14 @@
 #pragma once
 
+#include "signin/MainUser.h"
+#include "signin/TokenStore.h"
+
 #include <QCoroTask>
 #include <QDeadlineTimer>
 #include <QList>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
 
@@ -98,4 +102,14 @@ inline bool awaitVoid(QCoro::Task<> &&task, int timeoutMs = 30000)
     while (!*done && !deadline.hasExpired())
         QTest::qWait(5);
     return *done;
+}
+
+// Stores the token and lets the token store settle: without a keychain it says so once, in a
+// toast of its own, which must not land in the middle of a test.
+inline void setTokenAndSettle(const QString &token)
+{
+    QSignalSpy idle(&TokenStore::shared(), &TokenStore::idle);
+    MainUser::setToken(token);
+    idle.wait(5000);
+    QTest::qWait(50);
 }
