@@ -97,6 +97,7 @@ struct ValueNotFoundDecodingStrategy
     enum class Kind { Throw, UseDefaultValue, Custom };
 
     Kind kind = Kind::Throw;
+    // Under Custom; none stands for the system's own Transformer.
     std::shared_ptr<const JSONTransformer> transformer;
 
     static ValueNotFoundDecodingStrategy throwing() { return {}; }
@@ -137,7 +138,8 @@ struct JSONStringDecodingStrategy
 using CodingUserInfoKey = std::string;
 using UserInfo = std::map<CodingUserInfoKey, std::any>;
 
-// A snapshot of every setting, taken at the start of each decode.
+// A snapshot of every setting, taken at the start of each decode. A default-constructed one holds
+// the lenient decoder's defaults (the transformer defaults to the system's own).
 struct Options
 {
     DateDecodingStrategy dateDecodingStrategy;
@@ -145,7 +147,7 @@ struct Options
     NonConformingFloatDecodingStrategy nonConformingFloatDecodingStrategy;
     KeyDecodingStrategy keyDecodingStrategy;
     KeyNotFoundDecodingStrategy keyNotFoundDecodingStrategy = KeyNotFoundDecodingStrategy::UseDefaultValue;
-    ValueNotFoundDecodingStrategy valueNotFoundDecodingStrategy;
+    ValueNotFoundDecodingStrategy valueNotFoundDecodingStrategy = ValueNotFoundDecodingStrategy::custom(nullptr);
     NestedContainerDecodingStrategy nestedContainerDecodingStrategy;
     JSONStringDecodingStrategy jsonStringDecodingStrategy;
     UserInfo userInfo;

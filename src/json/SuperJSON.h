@@ -7,23 +7,28 @@
 //     template <class V> void describe(V &v, Inner &r) { v("id", r.id); }
 //
 //     struct Outer {
-//         qint64 count = 30;                      // default when missing, null or unusable
-//         std::optional<QString> name;            // optional
+//         qint64 count = 30;                 // required; 30 when missing, null or unusable
+//         std::optional<QString> name;       // optional: left out when empty
 //         std::vector<Inner> items;
-//         std::optional<QDateTime> created;
+//         std::optional<QDateTime> created;  // read from text by a transform in replies
 //     };
 //     template <class V> void describe(V &v, Outer &r)
 //     {
 //         v("count", r.count);
 //         v("name", r.name);
 //         v("items", r.items);
-//         v("created", r.created, MyDateTextTransform{});
+//         v("created", r.created, ReplyDateText{});
 //     }
 //
-//     auto reply = superjson::decodeLenient<Outer>(bytes);         // never fails on shape
-//     auto stored = superjson::decodeStrict<Outer>(storedBytes);   // exact kinds or an error
-//     QByteArray text = superjson::encodeText(outer);
-//     if (!stored) qWarning() << stored.error().what();
+//     auto reply = superjson::decodeLenient<Outer>(bytes);        // shape mistakes become defaults
+//     auto stored = superjson::decodeStrict<Outer>(storedBytes);  // exact kinds, or an error
+//     if (!stored)
+//         qWarning() << "stored record unreadable:" << stored.error().what(); // "items[2].id: ..."
+//     QByteArray text = superjson::encodeText(*reply);            // the stored form
+//
+// None of these throws; SuperJSONDecoder::decode (the configurable front) reports failures as
+// DecodingError exceptions. Decoding is reentrant: the settings are copied per decode and the
+// transformer is stateless, so any thread may decode at any time.
 
 #include "json/Codec.h"
 #include "json/CodingOptions.h"
