@@ -100,7 +100,7 @@ namespace detail {
 class LenientVisitor
 {
 public:
-    explicit LenientVisitor(SuperJSONKeyedDecodingContainer &container, SuperDecoder &decoder)
+    LenientVisitor(SuperJSONKeyedDecodingContainer &container, SuperDecoder &decoder)
         : m_container(container), m_decoder(decoder)
     {
     }
@@ -131,7 +131,7 @@ public:
             if constexpr (Optional<M>) {
                 member = std::nullopt;
             } else if (options.keyNotFoundDecodingStrategy == KeyNotFoundDecodingStrategy::Throw) {
-                throw DecodingError::keyNotFound(key, m_decoder.codingPath());
+                throw DecodingError::keyNotFound(key, m_container.codingPath());
             }
             return;
         }
@@ -141,7 +141,7 @@ public:
             return;
         }
         if (options.valueNotFoundDecodingStrategy.kind == ValueNotFoundDecodingStrategy::Kind::Throw) {
-            CodingPath path = m_decoder.codingPath();
+            CodingPath path = m_container.codingPath();
             path.push_back(key);
             throw DecodingError::valueNotFound(typeName<U>(), path);
         }

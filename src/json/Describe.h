@@ -18,7 +18,7 @@
 //     {
 //         v("ID", r.ID);                                  // required: T
 //         v("Duration", r.Duration);                      // optional: std::optional<T>
-//         v("CreatedTime", r.CreatedTime, NormalDate{});  // with a value transform
+//         v("CreatedTime", r.CreatedTime, NormalDate{});  // with a value transform of your own
 //     }
 //
 // A member's C++ type decides how it is read: `T` is required (the lenient decoder's `decode`, the
@@ -27,7 +27,9 @@
 // the lenient decoder falls back to it wherever the strategies ask for the type's default.
 //
 // An enum lists its raw values (strings, integers or booleans), with an optional default case that
-// makes it lenient (an unknown or mismatched raw value decodes as the default case):
+// makes it lenient (null, a mismatched or an unknown raw value decodes as the default case; the
+// strict decoder takes it for an unknown raw value). Without one, a raw value no case has fails the
+// decode, in the lenient decoder too:
 //
 //     constexpr auto describe(FaceTaskStatus)
 //     {

@@ -21,6 +21,7 @@ private slots:
     void keys();
     void formattedAndCustomStrategies();
     void subclassGettersShapeTheSnapshot();
+    void defaultOptionsAreLenient();
 };
 
 void tst_DecodingCore::singleValue_data()
@@ -340,6 +341,18 @@ void tst_DecodingCore::subclassGettersShapeTheSnapshot()
     QCOMPARE(decoder.options().valueNotFoundDecodingStrategy.kind, ValueNotFoundDecodingStrategy::Kind::Throw);
     QVERIFY_THROWS_EXCEPTION(DecodingError, decoder.decode<qint64>("null"));
     QCOMPARE(SuperJSONDecoder().decode<qint64>("null"), 0);
+}
+
+void tst_DecodingCore::defaultOptionsAreLenient()
+{
+    // A hand-made snapshot starts where a new decoder does: the system's transformer included.
+    const Json tree = Json::parse(R"({"n":null,"t":"12"})");
+    SuperDecoder d(tree, Options());
+    auto c = d.container();
+    QCOMPARE(c.decode<qint64>("n"), 0);
+    QCOMPARE(c.decode<qint64>("t"), 12);
+    QCOMPARE(c.decode<qint64>("missing"), 0);
+    QCOMPARE(c.nestedContainer("missing").decode<QString>("x"), QString());
 }
 
 QTEST_GUILESS_MAIN(tst_DecodingCore)
