@@ -4,6 +4,7 @@
 #include "json/Super.h"
 #include "json/SuperDecoder.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace superjson {
@@ -80,6 +81,12 @@ struct Codec<E>
     static E decode(SuperDecoder &decoder)
     {
         const auto &description = enumDescription<E>();
+        if constexpr (std::same_as<Raw, QString> && std::is_constructible_v<std::string_view, const EnumRaw<E> &>) {
+            // An ASCII raw value compared as the UTF-8 text itself: the text's round trip through
+            // QString is then the same text, so this gives what the QString path below gives.
+            if (std::optional<E> value = asciiMatch(description, decoder.currentValue()))
+                return *value;
+        }
         if (description.defaultCase) {
             const E fallback = recordedDefaultValue<E>(*description.defaultCase);
             if (decoder.decodeNil() || !decoder.unbox<Raw>())
@@ -91,6 +98,23 @@ struct Codec<E>
             return *value;
         throw DecodingError::dataCorrupted(decoder.codingPath(), "Cannot initialize " + typeName<E>()
                                                                      + " from invalid " + enumRawDescription<E>(raw));
+    }
+
+private:
+    template <class Description>
+    static std::optional<E> asciiMatch(const Description &description, const Json &value)
+    {
+        if (!value.is_string())
+            return std::nullopt;
+        const std::string_view text = value.get_ref<const std::string &>();
+        for (const auto &c : description.cases) {
+            const std::string_view raw(c.second);
+            if (raw == text)
+                return std::all_of(raw.begin(), raw.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })
+                    ? std::optional<E>(c.first)
+                    : std::nullopt;
+        }
+        return std::nullopt;
     }
 };
 
