@@ -257,7 +257,7 @@ private:
     template <class T>
     std::optional<T> decodePrimitiveIfPresent(const SuperJSONKey &key);
     template <class T, bool IfPresent>
-    std::optional<T> primitiveMember(const SuperJSONKey &key);
+    std::optional<T> primitiveMember(const SuperJSONKey &key, const Json &value);
     template <class T>
     T decodeGeneric(const SuperJSONKey &key);
     template <class T>
@@ -641,29 +641,30 @@ std::optional<T> SuperJSONKeyedDecodingContainer::decodeIfPresent(const SuperJSO
 template <class T>
 T SuperJSONKeyedDecodingContainer::decodePrimitive(const SuperJSONKey &key)
 {
-    if (!find(key.stringValue)) {
+    const Json *value = find(key.stringValue);
+    if (!value) {
         if (m_decoder->m_options.keyNotFoundDecodingStrategy == KeyNotFoundDecodingStrategy::Throw)
             throw DecodingError::keyNotFound(key, m_codingPath);
         return defaultableValue<T>();
     }
-    return *primitiveMember<T, false>(key);
+    return *primitiveMember<T, false>(key, *value);
 }
 
 template <class T>
 std::optional<T> SuperJSONKeyedDecodingContainer::decodePrimitiveIfPresent(const SuperJSONKey &key)
 {
-    return primitiveMember<T, true>(key);
-}
-
-template <class T, bool IfPresent>
-std::optional<T> SuperJSONKeyedDecodingContainer::primitiveMember(const SuperJSONKey &key)
-{
-    SuperDecoder &d = *m_decoder;
     const Json *value = find(key.stringValue);
     if (!value)
         return std::nullopt;
+    return primitiveMember<T, true>(key, *value);
+}
+
+template <class T, bool IfPresent>
+std::optional<T> SuperJSONKeyedDecodingContainer::primitiveMember(const SuperJSONKey &key, const Json &value)
+{
+    SuperDecoder &d = *m_decoder;
     SuperDecoder::MemberScope path(d, m_codingPath, m_stamp, key);
-    if (std::optional<T> result = d.unboxPrimitive<T>(*value))
+    if (std::optional<T> result = d.unboxPrimitive<T>(value))
         return result;
     switch (d.m_options.valueNotFoundDecodingStrategy.kind) {
     case ValueNotFoundDecodingStrategy::Kind::Throw:
@@ -676,7 +677,7 @@ std::optional<T> SuperJSONKeyedDecodingContainer::primitiveMember(const SuperJSO
     case ValueNotFoundDecodingStrategy::Kind::Custom:
         break;
     }
-    SuperDecoder::ValueScope current(d, *value);
+    SuperDecoder::ValueScope current(d, value);
     if constexpr (IfPresent)
         return d.transformOptionalValue<T>();
     else
