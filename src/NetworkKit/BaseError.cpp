@@ -5,7 +5,14 @@
 std::optional<NetworkErrorModel> NetworkErrorModel::fromText(const QByteArray &text)
 {
     superjson::Json j;
-    if (!superjson::parseJSON(std::string_view(text.constData(), std::size_t(text.size())), j) || !j.is_object())
+    if (!superjson::parseJSON(std::string_view(text.constData(), std::size_t(text.size())), j))
+        return std::nullopt;
+    return fromJSON(j);
+}
+
+std::optional<NetworkErrorModel> NetworkErrorModel::fromJSON(const superjson::Json &j)
+{
+    if (!j.is_object())
         return std::nullopt;
     NetworkErrorModel model;
     if (auto it = j.find("name"); it != j.end() && it->is_string())

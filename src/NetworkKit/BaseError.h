@@ -1,5 +1,7 @@
 #pragma once
 
+#include "json/JSONValue.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -25,4 +27,5 @@ struct NetworkErrorModel
 
     // Nothing when the text is not a JSON object; wrong-typed members stay absent.
     static std::optional<NetworkErrorModel> fromText(const QByteArray &text);
+    static std::optional<NetworkErrorModel> fromJSON(const superjson::Json &json);
 };

@@ -9,6 +9,22 @@ bool NetworkExchange::hasHTTPReply() const
     return error == QNetworkReply::NoError || int(error) >= 200;
 }
 
+std::shared_ptr<const superjson::Json> NetworkExchange::sharedJSON() const
+{
+    if (!m_json) {
+        auto parsed = std::make_shared<superjson::Json>();
+        if (!superjson::parseJSON(std::string_view(body.constData(), std::size_t(body.size())), *parsed))
+            *parsed = superjson::Json(superjson::Json::value_t::discarded);
+        m_json = std::move(parsed);
+    }
+    return m_json;
+}
+
+const superjson::Json &NetworkExchange::json() const
+{
+    return *sharedJSON();
+}
+
 NetworkExchange NetworkExchange::fromReply(QNetworkReply &reply)
 {
     NetworkExchange e;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NetworkKit/BaseError.h"
+#include "json/JSONValue.h"
 
 #include <QByteArray>
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QPair>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // What one request brought back, before any judgement.
@@ -23,7 +25,15 @@ struct NetworkExchange
     bool hasHTTPReply() const;
     bool isSuccessStatus() const { return statusCode && *statusCode >= 200 && *statusCode <= 299; }
 
+    // The body as JSON, parsed once and shared by every step that reads it: a discarded value
+    // when the body is not JSON (or not UTF-8, or nested too deep).
+    const superjson::Json &json() const;
+    std::shared_ptr<const superjson::Json> sharedJSON() const;
+
     static NetworkExchange fromReply(QNetworkReply &reply);
+
+private:
+    mutable std::shared_ptr<const superjson::Json> m_json;
 };
 
 // The result the request provider hands back after its plugins: a reply or a failure.

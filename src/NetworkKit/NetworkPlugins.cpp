@@ -97,7 +97,7 @@ void NetworkCustomPlugin::process(NetworkResult &result, const NetworkAPI &) con
         return;
     }
     storeCookies(reply);
-    const auto model = NetworkErrorModel::fromText(reply.body);
+    const auto model = NetworkErrorModel::fromJSON(reply.json());
     if (model && model->code && *model->code != 0) {
         result.kind = NetworkResult::Kind::TransportFailure;
         result.underlying = BaseError(model->message.value_or(QString()));

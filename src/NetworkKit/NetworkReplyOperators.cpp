@@ -8,15 +8,6 @@
 
 namespace {
 
-// Nothing (a discarded value) for a body that is not JSON, not UTF-8 or nested too deep.
-superjson::Json parseJSON(const QByteArray &body)
-{
-    superjson::Json j;
-    if (!superjson::parseJSON(std::string_view(body.constData(), std::size_t(body.size())), j))
-        return superjson::Json(superjson::Json::value_t::discarded);
-    return j;
-}
-
 QString jsonText(const superjson::Json &j)
 {
     return QString::fromStdString(superjson::jsonString(j).value_or(std::string()));
@@ -35,7 +26,7 @@ std::optional<QString> bodyText(const QByteArray &body)
 
 std::optional<BaseError> checkReplyError(const NetworkExchange &exchange)
 {
-    const auto j = parseJSON(exchange.body);
+    const superjson::Json &j = exchange.json();
     if (!j.is_object())
         return std::nullopt;
     const auto it = j.find("error");
@@ -52,7 +43,7 @@ BaseError mapFailureToBaseError(const NetworkResult &result)
     }
     if (result.kind == NetworkResult::Kind::StatusFailure) {
         const NetworkExchange &reply = result.exchange;
-        const auto j = parseJSON(reply.body);
+        const superjson::Json &j = reply.json();
         if (j.is_object()) {
             std::optional<QString> message;
             std::optional<QString> name;
@@ -105,9 +96,11 @@ ServiceOutcome judgeResult(const NetworkResult &result, ReplyMode mode)
             return outcome;
         }
         outcome.bodyText = *text;
+        outcome.json = reply.sharedJSON();
         return outcome;
     }
-    // An upload reply that is not text decodes as the empty envelope.
+    // An upload reply that is not text decodes as the empty envelope (it does not parse either).
     outcome.bodyText = bodyText(reply.body).value_or(QString());
+    outcome.json = reply.sharedJSON();
     return outcome;
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // How a finished request is judged.
@@ -23,6 +24,7 @@ struct ServiceOutcome
     };
     Kind kind = Kind::Success;
     QString bodyText;
+    std::shared_ptr<const superjson::Json> json; // Success: the body parsed (discarded when not JSON)
     BaseError error;
     QString description;
 };

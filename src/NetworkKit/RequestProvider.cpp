@@ -3,13 +3,14 @@
 #include "NetworkKit/NetworkAPI.h"
 
 #include <QCoreApplication>
-#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QSysInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,14 +31,37 @@ QByteArray makeBoundary()
     return "TovixFormBoundary" + random.toHex();
 }
 
-QString quotedFileName(QString name)
+QByteArray quotedFileName(QString name)
 {
     // The name comes from a service id: it must not break out of the header.
     name.remove(QLatin1Char('\r'));
     name.remove(QLatin1Char('\n'));
     name.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     name.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    return name;
+    return name.toUtf8();
+}
+
+// The form as one buffer: Qt sends a contiguous body without copying it again in small pieces.
+QByteArray multipartBody(const QList<MultipartFormPart> &parts, const QByteArray &boundary)
+{
+    qsizetype size = boundary.size() + 8;
+    for (const MultipartFormPart &part : parts)
+        size += part.data.size() + part.name.size() + part.fileName.size() * 3 + part.mimeType.size() + boundary.size() + 96;
+    QByteArray body;
+    body.reserve(size);
+    for (const MultipartFormPart &part : parts) {
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + part.name + '"';
+        if (!part.fileName.isEmpty())
+            body += "; filename=\"" + quotedFileName(part.fileName) + '"';
+        body += "\r\n";
+        if (!part.mimeType.isEmpty())
+            body += "Content-Type: " + part.mimeType + "\r\n";
+        body += "\r\n";
+        body += part.data;
+        body += "\r\n";
+    }
+    body += "--" + boundary + "--\r\n";
+    return body;
 }
 
 } // namespace
@@ -70,15 +94,19 @@ QNetworkAccessManager &RequestProvider::manager()
 
 QByteArray RequestProvider::userAgent()
 {
-    QString name = QCoreApplication::applicationName();
-    if (name.isEmpty())
-        name = QStringLiteral("Tovix");
-    QString version = QCoreApplication::applicationVersion();
-    if (version.isEmpty())
-        version = QStringLiteral("1.0");
-    return QStringLiteral("%1/%2 (Linux; %3 %4)")
-        .arg(name, version, QSysInfo::productType(), QSysInfo::productVersion())
-        .toUtf8();
+    // Built once: the system's name and version come from a file read.
+    static const QByteArray agent = [] {
+        QString name = QCoreApplication::applicationName();
+        if (name.isEmpty())
+            name = QStringLiteral("Tovix");
+        QString version = QCoreApplication::applicationVersion();
+        if (version.isEmpty())
+            version = QStringLiteral("1.0");
+        return QStringLiteral("%1/%2 (Linux; %3 %4)")
+            .arg(name, version, QSysInfo::productType(), QSysInfo::productVersion())
+            .toUtf8();
+    }();
+    return agent;
 }
 
 RequestProvider::Prepared RequestProvider::prepare(const NetworkAPI &api) const
@@ -96,8 +124,16 @@ RequestProvider::Prepared RequestProvider::prepare(const NetworkAPI &api) const
     p.request.setUrl(url);
     if (task.kind == NetworkTask::Kind::Data)
         p.body = task.body;
-    if (task.isUpload())
-        p.boundary = makeBoundary();
+    if (task.isUpload()) {
+        const auto inData = [&task](const QByteArray &boundary) {
+            return std::any_of(task.parts.cbegin(), task.parts.cend(),
+                               [&](const MultipartFormPart &part) { return part.data.contains(boundary); });
+        };
+        do
+            p.boundary = makeBoundary();
+        while (inData(p.boundary));
+        p.body = multipartBody(task.parts, p.boundary);
+    }
 
     if (const auto headers = api.headers()) {
         for (auto it = headers->cbegin(); it != headers->cend(); ++it) {
@@ -125,25 +161,6 @@ QNetworkReply *RequestProvider::send(const NetworkAPI &api)
     for (const auto &plugin : m_plugins)
         plugin->willSend(p.request, api);
 
-    const NetworkTask task = api.task();
-    if (task.isUpload()) {
-        auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        form->setBoundary(p.boundary);
-        for (const MultipartFormPart &part : task.parts) {
-            QHttpPart http;
-            QString disposition = QStringLiteral("form-data; name=\"%1\"").arg(QString::fromUtf8(part.name));
-            if (!part.fileName.isEmpty())
-                disposition += QStringLiteral("; filename=\"%1\"").arg(quotedFileName(part.fileName));
-            http.setRawHeader("Content-Disposition", disposition.toUtf8());
-            if (!part.mimeType.isEmpty())
-                http.setRawHeader("Content-Type", part.mimeType);
-            http.setBody(part.data);
-            form->append(http);
-        }
-        QNetworkReply *reply = manager().sendCustomRequest(p.request, p.verb, form);
-        form->setParent(reply);
-        return reply;
-    }
     if (p.verb == "GET")
         return manager().get(p.request);
     return manager().sendCustomRequest(p.request, p.verb, p.body);

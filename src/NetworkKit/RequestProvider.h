@@ -27,7 +27,7 @@ public:
     {
         QNetworkRequest request;
         QByteArray verb;
-        QByteArray body;
+        QByteArray body;     // as sent: the JSON, or the whole multipart form
         QByteArray boundary; // set for multipart uploads
     };
     Prepared prepare(const NetworkAPI &api) const;

@@ -22,6 +22,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -160,7 +161,13 @@ public:
 private:
     NetworkAPIInteractor();
     enum class Mode { Generic, Upload };
-    QCoro::Task<std::optional<QString>> perform(Network api, Mode mode, UploadProgress progress, QObject *owner);
+    // A successful exchange: the body as text and parsed once (discarded when it is not JSON).
+    struct Reply
+    {
+        QString text;
+        std::shared_ptr<const superjson::Json> json;
+    };
+    QCoro::Task<std::optional<Reply>> perform(Network api, Mode mode, UploadProgress progress, QObject *owner);
 };
 
 // One progress report of a picture: the map {address: fraction}.
@@ -170,11 +177,10 @@ template<class T>
 QCoro::Task<std::optional<APIResonse<T>>> NetworkAPIInteractor::request(Network api, QObject *owner)
 {
     auto call = perform(std::move(api), Mode::Generic, {}, owner);
-    const std::optional<QString> body = co_await call;
-    if (!body)
+    const std::optional<Reply> reply = co_await call;
+    if (!reply)
         co_return std::nullopt;
-    const QByteArray utf8 = body->toUtf8();
-    co_return APIResonse<T>::fromReplyBody(QByteArrayView(utf8));
+    co_return APIResonse<T>::fromReply(*reply->json);
 }
 
 template<class T>
@@ -182,9 +188,8 @@ QCoro::Task<std::optional<APIResonse<T>>> NetworkAPIInteractor::requestWithProgr
                                                                                      QObject *owner)
 {
     auto call = perform(std::move(api), Mode::Upload, std::move(progress), owner);
-    const std::optional<QString> body = co_await call;
-    if (!body)
+    const std::optional<Reply> reply = co_await call;
+    if (!reply)
         co_return std::nullopt;
-    const QByteArray utf8 = body->toUtf8();
-    co_return APIResonse<T>::fromReplyBody(QByteArrayView(utf8));
+    co_return APIResonse<T>::fromReply(*reply->json);
 }

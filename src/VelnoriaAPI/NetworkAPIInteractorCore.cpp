@@ -38,15 +38,23 @@ void NetworkAPIInteractor::setBaseURL(const QString &text)
 
 QCoro::Task<std::optional<QString>> NetworkAPIInteractor::requestText(Network api, QObject *owner)
 {
-    return perform(std::move(api), Mode::Generic, {}, owner);
+    auto call = perform(std::move(api), Mode::Generic, {}, owner);
+    const std::optional<Reply> reply = co_await call;
+    if (!reply)
+        co_return std::nullopt;
+    co_return reply->text;
 }
 
 QCoro::Task<std::optional<QString>> NetworkAPIInteractor::uploadText(Network api, UploadProgress progress, QObject *owner)
 {
-    return perform(std::move(api), Mode::Upload, std::move(progress), owner);
+    auto call = perform(std::move(api), Mode::Upload, std::move(progress), owner);
+    const std::optional<Reply> reply = co_await call;
+    if (!reply)
+        co_return std::nullopt;
+    co_return reply->text;
 }
 
-QCoro::Task<std::optional<QString>> NetworkAPIInteractor::perform(Network api, Mode mode, UploadProgress progress,
+QCoro::Task<std::optional<NetworkAPIInteractor::Reply>> NetworkAPIInteractor::perform(Network api, Mode mode, UploadProgress progress,
                                                                     QObject *owner)
 {
     Q_ASSERT(isMainThread());
@@ -83,7 +91,7 @@ QCoro::Task<std::optional<QString>> NetworkAPIInteractor::perform(Network api, M
     case ServiceOutcome::Kind::Success:
         if (mode == Mode::Generic)
             qCDebug(lcVelnoriaAPI).noquote() << "这里打印：" + outcome.bodyText;
-        co_return outcome.bodyText;
+        co_return Reply{outcome.bodyText, outcome.json};
     case ServiceOutcome::Kind::ServiceFailure:
         if (mode == Mode::Generic) {
             ServiceReports::reportOperationBaseError(ServiceReports::handleRequestError(outcome.error));
