@@ -68,6 +68,17 @@ SuperDecoder::SuperDecoder(const Json &value, Options options, CodingPath coding
     m_storage.push(value);
 }
 
+void SuperDecoder::MemberScope::swapIn(const CodingPath &base)
+{
+    m_savedPath = std::move(m_decoder.m_codingPath);
+    m_savedStamps = std::move(m_decoder.m_pathStamps);
+    m_decoder.m_codingPath = base;
+    m_decoder.m_pathStamps.clear();
+    for (std::size_t i = 0; i < base.size(); ++i)
+        m_decoder.m_pathStamps.push_back(m_decoder.m_nextStamp++);
+    m_swapped = true;
+}
+
 const JSONTransformer &SuperDecoder::transformer() const
 {
     if (const JSONTransformer *t = m_options.valueNotFoundDecodingStrategy.transformer.get())

@@ -139,16 +139,17 @@ public:
         MemberScope(SuperDecoder &decoder, const CodingPath &base, std::uint64_t baseStamp, const SuperJSONKey &key)
             : m_decoder(decoder)
         {
-            if (m_decoder.m_codingPath.size() != base.size() || m_decoder.pathStamp() != baseStamp) {
-                m_savedPath = std::move(m_decoder.m_codingPath);
-                m_savedStamps = std::move(m_decoder.m_pathStamps);
-                m_decoder.m_codingPath = base;
-                m_decoder.m_pathStamps.clear();
-                for (std::size_t i = 0; i < base.size(); ++i)
-                    m_decoder.m_pathStamps.push_back(m_decoder.m_nextStamp++);
-                m_swapped = true;
-            }
+            if (m_decoder.m_codingPath.size() != base.size() || m_decoder.pathStamp() != baseStamp)
+                swapIn(base);
             m_decoder.pushKey(key);
+        }
+        // For a key made for the scope, such as a position.
+        MemberScope(SuperDecoder &decoder, const CodingPath &base, std::uint64_t baseStamp, SuperJSONKey &&key)
+            : m_decoder(decoder)
+        {
+            if (m_decoder.m_codingPath.size() != base.size() || m_decoder.pathStamp() != baseStamp)
+                swapIn(base);
+            m_decoder.pushKey(std::move(key));
         }
         ~MemberScope()
         {
@@ -162,6 +163,8 @@ public:
         MemberScope &operator=(const MemberScope &) = delete;
 
     private:
+        void swapIn(const CodingPath &base);
+
         SuperDecoder &m_decoder;
         CodingPath m_savedPath;
         std::vector<std::uint64_t> m_savedStamps;
@@ -204,6 +207,11 @@ private:
     void pushKey(const SuperJSONKey &key)
     {
         m_codingPath.push_back(key);
+        m_pathStamps.push_back(m_nextStamp++);
+    }
+    void pushKey(SuperJSONKey &&key)
+    {
+        m_codingPath.push_back(std::move(key));
         m_pathStamps.push_back(m_nextStamp++);
     }
     void popKey()
