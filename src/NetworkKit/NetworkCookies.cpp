@@ -76,9 +76,11 @@ CookieDictionary NetworkCookies::customCookies()
     return loadLocked();
 }
 
-void NetworkCookies::setCookies(const CookieDictionary &cookies)
+void NetworkCookies::setCookies(const CookieDictionary &cookies, std::optional<quint64> sentInGeneration)
 {
     QMutexLocker lock(&m_mutex);
+    if (sentInGeneration && *sentInGeneration != m_generation.load())
+        return;
     CookieDictionary merged = loadLocked();
     mergeDictionary(merged, cookies);
     const std::optional<QString> text = dictionaryJSONString(merged);
@@ -95,6 +97,7 @@ void NetworkCookies::clearCookies()
 {
     {
         QMutexLocker lock(&m_mutex);
+        ++m_generation;
         AppSettings::shared().setValue(standardSuite(), storageKey(), QString());
         m_customCookiesCache.reset();
         m_headerCache.reset();

@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 // Cookie name → value.
@@ -24,10 +25,14 @@ public:
     // built once and rebuilt only after setCookies/clearCookies.
     NetworkHeaders defaultHeaders();
 
-    // Merges the given cookies into the stored ones (new values win, others stay).
-    void setCookies(const CookieDictionary &cookies);
+    // Merges the given cookies into the stored ones (new values win, others stay). Cookies of a
+    // reply to a request sent before the last clearCookies() (`sentInGeneration` older) are dropped,
+    // so nothing a signed-out session asked for brings its cookies back.
+    void setCookies(const CookieDictionary &cookies, std::optional<quint64> sentInGeneration = std::nullopt);
     // Forgets every captured cookie and empties the app's cookie store ("hanko" too).
     void clearCookies();
+    // Counts the clearCookies() calls.
+    quint64 generation() const { return m_generation.load(); }
     CookieDictionary customCookies();
 
     // The Cookie header text: "name=value;" for every entry with a value, no spaces.
@@ -40,6 +45,7 @@ private:
     QMutex m_mutex;
     std::optional<CookieDictionary> m_customCookiesCache;
     std::optional<NetworkHeaders> m_headerCache;
+    std::atomic<quint64> m_generation{0};
 };
 
 // The dictionary as compact JSON object text, or nothing when it cannot be written.

@@ -20,6 +20,7 @@ struct NetworkExchange
     QByteArray body;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorString;
+    std::optional<quint64> cookieGeneration; // NetworkCookies::generation() when the request went out
 
     // An HTTP reply arrived whole (a status, and no failure below the HTTP layer).
     bool hasHTTPReply() const;

@@ -127,7 +127,7 @@ void NetworkCustomPlugin::storeCookies(const NetworkExchange &reply)
 {
     const CookieDictionary cookies = cookiesFromHeaders(reply.headers);
     if (!cookies.isEmpty())
-        NetworkCookies::shared().setCookies(cookies);
+        NetworkCookies::shared().setCookies(cookies, reply.cookieGeneration);
 }
 
 void CachePolicyPlugin::prepare(QNetworkRequest &request, const NetworkAPI &api) const

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr const char *kCookieGeneration = "tovixCookieGeneration";
+
 // Holds nothing and gives nothing, so Qt never replaces or adds a Cookie header itself.
 class NoCookieJar : public QNetworkCookieJar
 {
@@ -161,15 +163,18 @@ QNetworkReply *RequestProvider::send(const NetworkAPI &api)
     for (const auto &plugin : m_plugins)
         plugin->willSend(p.request, api);
 
-    if (p.verb == "GET")
-        return manager().get(p.request);
-    return manager().sendCustomRequest(p.request, p.verb, p.body);
+    QNetworkReply *reply = p.verb == "GET" ? manager().get(p.request)
+                                           : manager().sendCustomRequest(p.request, p.verb, p.body);
+    reply->setProperty(kCookieGeneration, QVariant::fromValue(NetworkCookies::shared().generation()));
+    return reply;
 }
 
 NetworkResult RequestProvider::finish(QNetworkReply &reply, const NetworkAPI &api) const
 {
     NetworkResult result;
     result.exchange = NetworkExchange::fromReply(reply);
+    if (const QVariant generation = reply.property(kCookieGeneration); generation.isValid())
+        result.exchange.cookieGeneration = generation.value<quint64>();
     for (const auto &plugin : m_plugins)
         plugin->didReceive(result, api);
     for (const auto &plugin : m_plugins)

@@ -23,6 +23,10 @@ QCoro::Task<> MainUserSession::refresh()
     const std::optional<VelnoriaUser> user = co_await fetchingUser;
     if (user)
         mergeServiceUser(user, startedWith);
+    // Signed out (or someone else) meanwhile: the rest is not this session's to ask for.
+    const MainUserPtr now = SettingsKeys::mainUser();
+    if (!now || now->userID() != startedWith)
+        co_return;
 
     auto fetchingSettings = NetworkAPIInteractor::shared().extraSettings();
     const std::optional<VelnoriaExtraSetting> settings = co_await fetchingSettings;

@@ -15,8 +15,8 @@ public:
     MainUserSession() = delete;
 
     // Sets "hanko" from the token; then, when a signed-in user is stored, fetches "/user" and merges
-    // it into that user (only if the stored user is still the one the refresh started with), then
-    // fetches "/extraSettings" and stores it. A failed call is skipped after its toast.
+    // it into that user, then fetches "/extraSettings" and stores it; both only while the stored user
+    // is still the one the refresh started with. A failed call is skipped after its toast.
     static QCoro::Task<> refresh();
 
     // Puts the fetched record into the stored user and saves it, when the stored user still has

@@ -110,6 +110,24 @@ private Q_SLOTS:
         QCOMPARE(AppSettings::shared().value(standardSuite(), QStringLiteral("customCookiesStringKey")).toString(), QString());
     }
 
+    // A reply to a request sent before the cookies were cleared (a sign-out) brings none back.
+    void captureAfterClearingIsDropped()
+    {
+        const quint64 sentIn = NetworkCookies::shared().generation();
+        NetworkCookies::shared().clearCookies();
+        NetworkResult late;
+        late.exchange.statusCode = 200;
+        late.exchange.body = "{}";
+        late.exchange.headers = {{"Set-Cookie", "tvx_sid=old"}};
+        late.exchange.cookieGeneration = sentIn;
+        NetworkCustomPlugin().process(late, AnyEndpoint());
+        QVERIFY(NetworkCookies::shared().customCookies().isEmpty());
+
+        late.exchange.cookieGeneration = NetworkCookies::shared().generation();
+        NetworkCustomPlugin().process(late, AnyEndpoint());
+        QCOMPARE(NetworkCookies::shared().customCookies(), CookieDictionary({{"tvx_sid", "old"}}));
+    }
+
     void appStoreReplacesSameIdentifier()
     {
         auto &store = AppCookieStore::shared();

@@ -148,6 +148,7 @@ private Q_SLOTS:
         });
         QVERIFY(awaitVoid(MainUserSession::refresh()));
         const MainUserPtr user = SettingsKeys::mainUser();
+        QVERIFY(m_server.requests(QStringLiteral("/extraSettings")).isEmpty()); // not this session's any more
         if (signOut) {
             QVERIFY(!user);
         } else {

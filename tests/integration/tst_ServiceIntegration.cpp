@@ -1,10 +1,14 @@
 #include "AppBasic/AppNotifications.h"
 #include "NetworkKit/NetworkCookies.h"
 #include "NetworkKit/NetworkPlugins.h"
+#include "NetworkKit/AppCookieStore.h"
+#include "VelnoriaAPI/MainUserSession.h"
 #include "VelnoriaAPI/NetworkAPIInteractor.h"
 #include "language/Localized.h"
 #include "overlay/ContainerManager.h"
+#include "signin/Config.h"
 #include "signin/MainUser.h"
+#include "signin/SettingsKeys.h"
 #include "signin/TokenStore.h"
 
 #include "IntegrationSupport.h"
@@ -315,6 +319,52 @@ private Q_SLOTS:
         api().setBaseURL(m_service.originText());
         QVERIFY(result && !result->has_value());
         QCOMPARE(LogCapture::toasts(), QStringList{"❌ 出错啦！Unable to connect to the server!"});
+    }
+
+    void refreshAndSignOut()
+    {
+        Config::setCookieHost(QStringLiteral("127.0.0.1"));
+        VelnoriaUser stale;
+        stale.UserID = kUser;
+        stale.Tokens = -1;
+        HankoCreateUserResponse hanko;
+        hanko.email = QStringLiteral("dev@tovix.test");
+        SettingsKeys::setMainUser(MainUser::create(stale, hanko));
+        SettingsKeys::setExtraSetting(VelnoriaExtraSetting());
+        NetworkCookies::shared().clearCookies();
+
+        QVERIFY(awaitVoid(MainUserSession::refresh()));
+        const MainUserPtr refreshed = SettingsKeys::mainUser();
+        QVERIFY(refreshed);
+        QCOMPARE(refreshed->velnoriaUser().Email, std::optional<QString>("dev@tovix.test"));
+        QVERIFY(refreshed->velnoriaUser().Tokens != std::optional<qint64>(-1));
+        QCOMPARE(refreshed->hankoUser().email, std::optional<QString>("dev@tovix.test"));
+        QCOMPARE(probe().last(QStringLiteral("/extraSettings")).value("auth").toString(), QStringLiteral("valid"));
+        bool hankoSet = false;
+        for (const QNetworkCookie &c : AppCookieStore::shared().cookies())
+            hankoSet = hankoSet || (c.name() == "hanko" && c.domain() == QLatin1String("127.0.0.1"));
+        QVERIFY(hankoSet);
+
+        // The user signs out while a refresh is out: its answer does not bring the user back.
+        QVERIFY(probe().setFaults({{"latencyMs", 400}}));
+        const qsizetype settingsCalls = probe().requests(QStringLiteral("/extraSettings")).size();
+        LogCapture::clear();
+        auto refreshing = MainUserSession::refresh();
+        QTest::qWait(100);
+        MainUserSession::signOut();
+        QVERIFY(awaitVoid(std::move(refreshing)));
+        QVERIFY(!SettingsKeys::mainUser());
+        QVERIFY(probe().clearFaults());
+        // ... nor does it go on to ask for what needs the token it no longer has.
+        QCOMPARE(probe().requests(QStringLiteral("/extraSettings")).size(), settingsCalls);
+        QVERIFY(!LogCapture::toasts().join(' ').contains(QStringLiteral("Unauthorized")));
+
+        // After sign-out nothing carries a credential.
+        QVERIFY(AppCookieStore::shared().cookies().isEmpty());
+        awaitTask(api().getAllCategories());
+        const QJsonObject after = probe().last(QStringLiteral("/getAllCategories"));
+        QCOMPARE(after.value("auth").toString(), QStringLiteral("missing"));
+        QCOMPARE(stringList(after.value("cookies")), QStringList());
     }
 
     void cleanupTestCase()
