@@ -339,7 +339,8 @@ private Q_SLOTS:
         NetworkCustomPlugin::setTimeoutsMs(60000, 180000);
         QCOMPARE(timedOut.kind, NetworkResult::Kind::TransportFailure);
         QCOMPARE(judgeResult(timedOut, ReplyMode::Generic).error.message, QStringLiteral("The request timed out."));
-        QVERIFY2(elapsed >= 380, QByteArray::number(elapsed).constData());
+        // Qt's coarse timers may fire up to 5 % early.
+        QVERIFY2(elapsed >= 370, QByteArray::number(elapsed).constData());
         QVERIFY2(elapsed < 2900, QByteArray::number(elapsed).constData());
 
         ScriptedReply dropped;
