@@ -54,8 +54,9 @@ QCoro::Task<std::optional<QString>> NetworkAPIInteractor::uploadText(Network api
     co_return reply->text;
 }
 
-QCoro::Task<std::optional<NetworkAPIInteractor::Reply>> NetworkAPIInteractor::perform(Network api, Mode mode, UploadProgress progress,
-                                                                    QObject *owner)
+QCoro::Task<std::optional<NetworkAPIInteractor::Reply>> NetworkAPIInteractor::perform(Network api, Mode mode,
+                                                                                      UploadProgress progress,
+                                                                                      QObject *owner)
 {
     Q_ASSERT(isMainThread());
     const bool owned = owner != nullptr;
