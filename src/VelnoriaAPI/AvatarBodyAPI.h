@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VelnoriaAPI/SwapFace.h"
-#include "signin/NetworkAPIUploadAvatarBodyType.h"
+#include "records/NetworkAPIUploadAvatarBodyType.h"
 
 // POST "/uploadAvatarBody" {url, type}
 class NetworkAPIUploadAvatarBody : public FaceSwapBaseAPI

@@ -4,7 +4,7 @@
 #include "VelnoriaAPI/ServiceReports.h"
 #include "VelnoriaAPI/VelnoriaLog.h"
 #include "language/Localized.h"
-#include "signin/URLImageVariant.h"
+#include "records/URLImageVariant.h"
 
 #include <memory>
 

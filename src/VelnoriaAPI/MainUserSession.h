@@ -1,7 +1,7 @@
 #pragma once
 
 #include "signin/MainUser.h"
-#include "signin/VelnoriaUser.h"
+#include "records/VelnoriaUser.h"
 
 #include <QCoroTask>
 

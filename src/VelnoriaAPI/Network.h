@@ -1,7 +1,7 @@
 #pragma once
 
 #include "NetworkKit/NetworkAPI.h"
-#include "signin/NetworkAPIUploadAvatarBodyType.h"
+#include "records/NetworkAPIUploadAvatarBodyType.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,14 +3,14 @@
 #include "VelnoriaAPI/AvatarDataModel.h"
 #include "VelnoriaAPI/Network.h"
 #include "VelnoriaAPI/TextError.h"
-#include "signin/APIResonse.h"
-#include "signin/FaceTask.h"
-#include "signin/JIN_Category_Model.h"
-#include "signin/JIN_Model.h"
-#include "signin/UploadImageResponse.h"
-#include "signin/UserAvatarFace.h"
-#include "signin/VelnoriaExtraSetting.h"
-#include "signin/VelnoriaUser.h"
+#include "records/APIResonse.h"
+#include "records/FaceTask.h"
+#include "records/JIN_Category_Model.h"
+#include "records/JIN_Model.h"
+#include "records/UploadImageResponse.h"
+#include "records/UserAvatarFace.h"
+#include "records/VelnoriaExtraSetting.h"
+#include "records/VelnoriaUser.h"
 
 #include <QByteArray>
 #include <QHash>

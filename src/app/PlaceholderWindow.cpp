@@ -1,7 +1,7 @@
 #include "app/PlaceholderWindow.h"
 
-#include "language/ColorSchemeAppearanceSelectView.h"
-#include "language/LanguageSelectView.h"
+#include "UIKit/ColorSchemeAppearanceSelectView.h"
+#include "UIKit/LanguageSelectView.h"
 #include "language/LanguageSettings.h"
 #include "language/Localized.h"
 #include "overlay/HUDContainerConfiguration.h"

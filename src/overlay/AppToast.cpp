@@ -1,19 +1,8 @@
 #include "overlay/AppToast.h"
 
-#ifdef TOVIX_OVERLAY_HAS_LANGUAGE
 #include "language/Localized.h"
-#endif
 
 namespace {
-QString translated(const QString &text)
-{
-#ifdef TOVIX_OVERLAY_HAS_LANGUAGE
-    return localized(text);
-#else
-    return text;
-#endif
-}
-
 QString flag(bool b)
 {
     return b ? QStringLiteral("true") : QStringLiteral("false");
@@ -22,7 +11,7 @@ QString flag(bool b)
 
 AppToastViewStyle::AppToastViewStyle(const std::optional<QString> &text, std::optional<bool> isLoading,
                                      const QImage &image)
-    : text(text ? std::optional<QString>(translated(*text)) : std::nullopt), isLoading(isLoading), image(image)
+    : text(text ? std::optional<QString>(localized(*text)) : std::nullopt), isLoading(isLoading), image(image)
 {
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "signin/HankoCreateUserResponse.h"
-#include "signin/VelnoriaUser.h"
+#include "records/HankoCreateUserResponse.h"
+#include "records/VelnoriaUser.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "signin/MainUser.h"
-#include "signin/VelnoriaExtraSetting.h"
+#include "records/VelnoriaExtraSetting.h"
 
 #include <QMetaObject>
 

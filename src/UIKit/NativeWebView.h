@@ -1,0 +1,79 @@
+#pragma once
+
+#include "UIKit/WebViewTypes.h"
+
+#include <QHash>
+#include <QPointF>
+#include <QStringList>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+class QWebEnginePage;
+class QWebEngineView;
+
+// A handler takes the whole URL of a navigation in its scheme; true means it took the URL and the
+// navigation is cancelled.
+using WebSchemeHandler = std::function<bool(const QUrl &url)>;
+using WebSchemeHandlers = QHash<QString, WebSchemeHandler>;
+
+// What becomes of one navigation the engine asks about.
+struct WebNavigationDecision
+{
+    bool accept = true;
+    bool restricted = false;     // cancelled because the host holds a restricted fragment
+    bool handlerCalled = false;
+};
+
+// The navigation rules, in order: a host containing a restricted fragment is cancelled; a URL
+// whose scheme (exactly as written) has a handler goes to that handler, which decides, but only
+// from the main frame: a frame inside the page never reaches a handler, and its navigations to
+// the app's own schemes are cancelled; everything else is allowed.
+WebNavigationDecision decideWebNavigation(const QUrl &url, bool isMainFrame, const QStringList &restrictedPages,
+                                          const WebSchemeHandlers &handlers);
+
+// The page of one web view on the app's shared profile, showing the app's cookies. It keeps a
+// WebViewState current, reports load progress (0..1) and scrolling, applies the navigation rules
+// above, loads links that ask for a new window in the same view (http and https only: anything
+// else a new window asks for is dropped, since no frame can be told from it), never hands an
+// unknown scheme to the desktop, and keeps page console lines out of the log.
+class NativeWebView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit NativeWebView(const WebViewConfig &config = WebViewConfig::defaults(),
+                           const QStringList &restrictedPages = {}, bool htmlInState = false,
+                           const WebSchemeHandlers &schemeHandlers = {}, QWidget *parent = nullptr);
+    ~NativeWebView() override;
+
+    void perform(const WebViewAction &action);
+
+    const WebViewState &state() const { return m_state; }
+    double progress() const { return m_progress; }
+    QWebEngineView *engineView() const { return m_view; }
+    QWebEnginePage *page() const;
+
+Q_SIGNALS:
+    void stateChanged(const WebViewState &state);
+    void progressChanged(double progress);
+    void scrolled(ScrollDirection direction, QPointF position);
+
+private:
+    class Page;
+    void setLoading(bool isLoading, std::optional<bool> canGoBack, std::optional<bool> canGoForward,
+                    std::optional<QString> error);
+    void refreshHistory();
+    void publish();
+
+    WebViewConfig m_config;
+    QStringList m_restrictedPages;
+    bool m_htmlInState;
+    WebSchemeHandlers m_schemeHandlers;
+    QWebEngineView *m_view = nullptr;
+    Page *m_page = nullptr;
+    WebViewState m_state;
+    WebViewState m_published;
+    double m_progress = 0;
+    qreal m_lastScrollY = 0;
+};

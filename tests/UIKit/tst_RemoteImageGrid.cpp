@@ -1,0 +1,210 @@
+#include "UIKit/RemoteImageView.h"
+
+#include "ImageTestServer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+
+// Measures how long the GUI thread went without running its event loop.
+class StallMeter : public QObject
+{
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            if (m_last > 0)
+                m_gaps.push_back(double(now - m_last) / 1e6);
+            m_last = now;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    double worst() const { return m_gaps.empty() ? 0 : *std::max_element(m_gaps.begin(), m_gaps.end()); }
+    double percentile(double q) const
+    {
+        if (m_gaps.empty())
+            return 0;
+        std::vector<double> sorted = m_gaps;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[size_t(q * double(sorted.size() - 1))];
+    }
+    size_t samples() const { return m_gaps.size(); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    std::vector<double> m_gaps;
+};
+
+class tst_RemoteImageGrid : public QObject
+{
+    Q_OBJECT
+    ImageTestServer server;
+    QTemporaryDir cacheDir;
+
+private Q_SLOTS:
+    void placeholderThenPicture()
+    {
+        ImageLoader loader(cacheDir.filePath(QStringLiteral("one")), 1 << 20);
+        RemoteImageView view;
+        view.setLoader(&loader);
+        view.setPlaceholderSymbol(QStringLiteral("photo"), Qt::red);
+        view.resize(60, 60);
+        view.setUrl(server.url(QStringLiteral("/big/9")));
+        view.show();
+        QCOMPARE(view.state(), RemoteImageView::State::Loading);
+        // The placeholder symbol is painted in its tint while loading.
+        const QImage waiting = view.grab().toImage();
+        bool red = false;
+        for (int y = 0; y < waiting.height() && !red; ++y)
+            for (int x = 0; x < waiting.width() && !red; ++x)
+                red = waiting.pixelColor(x, y).red() > 200 && waiting.pixelColor(x, y).green() < 80;
+        QVERIFY(red);
+
+        QSignalSpy loadedSpy(&view, &RemoteImageView::loaded);
+        QVERIFY(loadedSpy.wait(5000));
+        QCOMPARE(view.state(), RemoteImageView::State::Loaded);
+        // Requested at the view's size: 800×600 fitted into 60×60, letterboxed.
+        const QImage shown = view.image();
+        QCOMPARE(shown.deviceIndependentSize().toSize(), QSize(60, 60));
+        QCOMPARE(shown.pixelColor(30, 2).alpha(), 0);
+        QCOMPARE(shown.pixelColor(30, 30).rgb(), QColor::fromHsv((9 * 37) % 360, 200, 220).rgb());
+    }
+
+    void changingTheAddressDropsTheOldPicture()
+    {
+        ImageLoader loader(cacheDir.filePath(QStringLiteral("two")), 1 << 20);
+        RemoteImageView view;
+        view.setLoader(&loader);
+        view.resize(30, 30);
+        view.show();
+        QSignalSpy loadedSpy(&view, &RemoteImageView::loaded);
+        view.setUrl(server.url(QStringLiteral("/slow/11")));
+        QTest::qWait(30);
+        view.setUrl(server.url(QStringLiteral("/img/12")));
+        QVERIFY(loadedSpy.wait(5000));
+        QCOMPARE(view.url(), server.url(QStringLiteral("/img/12")));
+        const QColor expected = QColor::fromHsv((12 * 37) % 360, 200, 220);
+        QCOMPARE(view.image().pixelColor(5, 5).rgb(), expected.rgb());
+        QTest::qWait(1700); // the slow one has answered by now; it must not replace the picture
+        QCOMPARE(loadedSpy.count(), 1);
+        QCOMPARE(view.image().pixelColor(5, 5).rgb(), expected.rgb());
+    }
+
+    void failureShowsPlaceholderAndReports()
+    {
+        ImageLoader loader(QString(), 1 << 20);
+        RemoteImageView view;
+        view.setLoader(&loader);
+        view.resize(30, 30);
+        view.show();
+        QSignalSpy failedSpy(&view, &RemoteImageView::failed);
+        view.setUrl(server.url(QStringLiteral("/status/404")));
+        QVERIFY(failedSpy.wait(5000));
+        QCOMPARE(view.state(), RemoteImageView::State::Failed);
+        QVERIFY(view.image().isNull());
+    }
+
+    void destroyedWhileLoadingIsSafe()
+    {
+        ImageLoader loader(QString(), 1 << 20);
+        auto *view = new RemoteImageView;
+        view->setLoader(&loader);
+        view->resize(30, 30);
+        view->show();
+        view->setUrl(server.url(QStringLiteral("/slow/13")));
+        QTest::qWait(20);
+        QCOMPARE(loader.pendingCount(), 1);
+        delete view;
+        QCOMPARE(loader.pendingCount(), 0);
+        QTest::qWait(1700);
+    }
+
+    void hidingCancelsAndShowingAsksAgain()
+    {
+        ImageLoader loader(QString(), 1 << 20);
+        RemoteImageView view;
+        view.setLoader(&loader);
+        view.resize(30, 30);
+        view.show();
+        view.setUrl(server.url(QStringLiteral("/slow/14")));
+        QTest::qWait(20);
+        QCOMPARE(loader.pendingCount(), 1);
+        view.hide();
+        QCOMPARE(loader.pendingCount(), 0);
+        QSignalSpy loadedSpy(&view, &RemoteImageView::loaded);
+        view.show();
+        QCOMPARE(loader.pendingCount(), 1);
+        QVERIFY(loadedSpy.wait(5000));
+    }
+
+    void sixHundredPicturesIntoAGrid()
+    {
+        constexpr int columns = 30, rows = 20, cell = 40;
+        const qint64 cap = 1024 * 1024; // less than the 600 pictures need
+        ImageLoader loader(cacheDir.filePath(QStringLiteral("grid")), cap);
+        QWidget window;
+        auto *grid = new QGridLayout(&window);
+        grid->setSpacing(2);
+        std::vector<RemoteImageView *> views;
+        std::vector<int> outcomes(columns * rows, 0);
+        for (int i = 0; i < columns * rows; ++i) {
+            auto *v = new RemoteImageView;
+            v->setFixedSize(cell, cell);
+            v->setLoader(&loader);
+            v->setCornerRadius(6);
+            connect(v, &RemoteImageView::loaded, this, [&outcomes, i] { ++outcomes[size_t(i)]; });
+            connect(v, &RemoteImageView::failed, this, [&outcomes, i] { outcomes[size_t(i)] += 1000; });
+            grid->addWidget(v, i / columns, i % columns);
+            views.push_back(v);
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        qint64 worstCost = 0;
+        StallMeter meter;
+        for (int i = 0; i < columns * rows; ++i)
+            views[size_t(i)]->setUrl(server.url(QStringLiteral("/img/%1").arg(1000 + i)));
+        QElapsedTimer clock;
+        clock.start();
+        while (std::any_of(outcomes.begin(), outcomes.end(), [](int n) { return n == 0; }) && clock.elapsed() < 60000) {
+            worstCost = std::max(worstCost, loader.memoryCacheCost());
+            QTest::qWait(5);
+        }
+        const qint64 took = clock.elapsed();
+        QTest::qWait(50);
+        qInfo("600 pictures in %lld ms; GUI thread worst stall %.1f ms, 90th percentile %.1f ms over %zu ticks; "
+              "memory cache peak %lld of %lld bytes",
+              took, meter.worst(), meter.percentile(0.9), meter.samples(), worstCost, cap);
+
+        for (int i = 0; i < columns * rows; ++i)
+            QVERIFY2(outcomes[size_t(i)] == 1, qPrintable(QStringLiteral("cell %1 got %2").arg(i).arg(outcomes[size_t(i)])));
+        QCOMPARE(loader.pendingCount(), 0);
+        QVERIFY(worstCost > 0);
+        QVERIFY2(worstCost <= cap, qPrintable(QString::number(worstCost)));
+        for (auto *v : views) {
+            QCOMPARE(v->image().deviceIndependentSize().toSize(), QSize(40, 40));
+            QCOMPARE(v->image().pixelColor(0, 0).alpha(), 0); // rounded corner
+        }
+        // Downloads and decoding run off the GUI thread, so its loop keeps turning; what it does
+        // itself is bounded by one repaint of the grid per frame. Upper bounds stay loose for a
+        // loaded machine (the figures are printed above): nine ticks in ten within a few frames, and
+        // no stall near a quarter of a second.
+        QVERIFY2(meter.percentile(0.9) < 50.0, qPrintable(QString::number(meter.percentile(0.9))));
+        QVERIFY2(meter.worst() < 250.0, qPrintable(QString::number(meter.worst())));
+    }
+};
+
+QTEST_MAIN(tst_RemoteImageGrid)
+#include "tst_RemoteImageGrid.moc"
