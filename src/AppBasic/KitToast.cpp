@@ -10,12 +10,23 @@ KitToastPresenter &presenter()
     static KitToastPresenter p;
     return p;
 }
+KitToastDismisser &dismisser()
+{
+    static KitToastDismisser d;
+    return d;
+}
 } // namespace
 
 void setKitToastPresenter(KitToastPresenter p)
 {
     QMutexLocker lock(&mutex);
     presenter() = std::move(p);
+}
+
+void setKitToastDismisser(KitToastDismisser d)
+{
+    QMutexLocker lock(&mutex);
+    dismisser() = std::move(d);
 }
 
 void showKitToast(const QString &title, const QString &subtitle)
@@ -29,4 +40,15 @@ void showKitToast(const QString &title, const QString &subtitle)
         p(title, subtitle);
     else
         qInfo().noquote() << "HUD:" << title << subtitle;
+}
+
+void dismissAllKitToasts()
+{
+    KitToastDismisser d;
+    {
+        QMutexLocker lock(&mutex);
+        d = dismisser();
+    }
+    if (d)
+        d();
 }

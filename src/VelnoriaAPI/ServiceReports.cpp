@@ -1,8 +1,8 @@
 #include "VelnoriaAPI/ServiceReports.h"
 
 #include "AppBasic/AppNotifications.h"
+#include "AppBasic/KitToast.h"
 #include "VelnoriaAPI/VelnoriaLog.h"
-#include "overlay/ContainerManager.h"
 
 namespace ServiceReports {
 
@@ -31,12 +31,12 @@ void report(const QString &text, const QString &toastPrefix)
 
 void showToast(const QString &title)
 {
-    ContainerManager::showHUD(title, std::nullopt, QImage(), false, 2.5);
+    showKitToast(title);
 }
 
 BaseError handleRequestError(BaseError error)
 {
-    ContainerManager::dismissAllHUD();
+    dismissAllKitToasts();
     if (isExpired(error.message)) {
         Q_EMIT AppNotifications::shared().JWTExpired();
         error.message = expiredText;
@@ -58,7 +58,7 @@ void reportOperationError(const QString &description)
 
 void handleUploadError(const BaseError &error)
 {
-    ContainerManager::dismissAllHUD();
+    dismissAllKitToasts();
     if (isExpired(error.message)) {
         showToast(expiredText);
         Q_EMIT AppNotifications::shared().JWTExpired();

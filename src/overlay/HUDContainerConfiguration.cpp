@@ -86,4 +86,5 @@ void installOverlayToastPresenter()
     setKitToastPresenter([](const QString &title, const QString &subtitle) {
         ContainerManager::showHUD(title, subtitle.isEmpty() ? std::nullopt : std::optional<QString>(subtitle));
     });
+    setKitToastDismisser([] { ContainerManager::dismissAllHUD(); });
 }

@@ -32,6 +32,6 @@ struct HUDContainerConfiguration : ContainerConfiguration
 // window comes on screen.
 OverlayContainer *installAppContainer(QWidget *window);
 
-// Puts ContainerManager::showHUD behind the kit's toast hook (showKitToast). Making the shared
-// manager does this too; calling it again is harmless.
+// Puts ContainerManager::showHUD and dismissAllHUD behind the kit's toast hook (showKitToast,
+// dismissAllKitToasts). Making the shared manager does this too; calling it again is harmless.
 void installOverlayToastPresenter();

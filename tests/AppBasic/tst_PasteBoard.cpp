@@ -1,8 +1,8 @@
 #include "AppBasic/KitToast.h"
 #include "AppBasic/PasteBoard.h"
 
-#include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QTest>

@@ -1,7 +1,6 @@
 #include "NetworkKit/NetworkCookies.h"
 #include "VelnoriaAPI/NetworkAPIInteractor.h"
 #include "language/Localized.h"
-#include "overlay/ContainerManager.h"
 #include "signin/MainUser.h"
 #include "signin/TokenStore.h"
 
@@ -87,7 +86,6 @@ private Q_SLOTS:
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         LogCapture::install();
-        ContainerManager::shared();
         QVERIFY(m_server.start());
         api().setBaseURL(m_server.origin());
         setTokenAndSettle(QStringLiteral("test-token"));

@@ -3,7 +3,6 @@
 #include "NetworkKit/NetworkCookies.h"
 #include "VelnoriaAPI/MainUserSession.h"
 #include "VelnoriaAPI/NetworkAPIInteractor.h"
-#include "overlay/ContainerManager.h"
 #include "signin/Config.h"
 #include "signin/SettingsKeys.h"
 #include "signin/TokenStore.h"
@@ -53,7 +52,6 @@ private Q_SLOTS:
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         LogCapture::install();
-        ContainerManager::shared();
         Config::setCookieHost(QStringLiteral("login.test"));
         QVERIFY(m_server.start());
         NetworkAPIInteractor::shared().setBaseURL(m_server.origin());

@@ -2,7 +2,6 @@
 #include "NetworkKit/NetworkCookies.h"
 #include "NetworkKit/NetworkPlugins.h"
 #include "VelnoriaAPI/NetworkAPIInteractor.h"
-#include "overlay/ContainerManager.h"
 #include "signin/MainUser.h"
 #include "signin/TokenStore.h"
 
@@ -47,7 +46,6 @@ private Q_SLOTS:
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         LogCapture::install();
-        ContainerManager::shared();
         QVERIFY(m_server.start());
         api().setBaseURL(m_server.origin());
         setTokenAndSettle(QStringLiteral("test-token"));

@@ -2,7 +2,6 @@
 #include "NetworkKit/NetworkCookies.h"
 #include "VelnoriaAPI/MainUserSession.h"
 #include "VelnoriaAPI/NetworkAPIInteractor.h"
-#include "overlay/ContainerManager.h"
 #include "signin/Config.h"
 #include "signin/SettingsKeys.h"
 #include "signin/TokenStore.h"
@@ -32,7 +31,6 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
         LogCapture::install();
-        ContainerManager::shared();
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
         NetworkAPIInteractor::shared().setBaseURL(m_service.originText());
         Config::setCookieHost(QStringLiteral("127.0.0.1"));

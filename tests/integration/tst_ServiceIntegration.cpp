@@ -5,7 +5,6 @@
 #include "VelnoriaAPI/MainUserSession.h"
 #include "VelnoriaAPI/NetworkAPIInteractor.h"
 #include "language/Localized.h"
-#include "overlay/ContainerManager.h"
 #include "signin/Config.h"
 #include "signin/MainUser.h"
 #include "signin/SettingsKeys.h"
@@ -70,7 +69,6 @@ private Q_SLOTS:
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         LogCapture::install();
-        ContainerManager::shared();
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
         m_probe = std::make_unique<ServiceProbe>(m_service);
         api().setBaseURL(m_service.originText());

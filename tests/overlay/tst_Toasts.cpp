@@ -193,6 +193,8 @@ private Q_SLOTS:
         showKitToast(QStringLiteral("t"), QStringLiteral("s"));
         QTRY_COMPARE(container()->shownViews().size(), 2);
         QCOMPARE(qobject_cast<HUDView *>(container()->shownViews().last())->subTitle(), std::optional<QString>("s"));
+        dismissAllKitToasts(); // the service core's clearing reaches the real front too
+        QTRY_VERIFY(container()->shownViews().isEmpty());
     }
 
     void toastReachesAContainerThatExists()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppBasic/KitToast.h"
 #include "signin/MainUser.h"
 #include "signin/TokenStore.h"
 
@@ -15,18 +16,27 @@
 #include <memory>
 #include <optional>
 
-// Every log line of the process, kept for the test to look at; the toasts are the "HUD:" lines.
+// Every log line of the process and every toast the service core hands to the toast hook, kept
+// for the test to look at.
 class LogCapture
 {
 public:
     static void install()
     {
         previous() = qInstallMessageHandler(&LogCapture::handler);
+        setKitToastPresenter([](const QString &title, const QString &subtitle) {
+            {
+                QMutexLocker lock(&mutex());
+                toastStore().append(title);
+            }
+            qInfo().noquote() << "HUD:" << title << subtitle; // the log sees what a toast shows
+        });
     }
     static void clear()
     {
         QMutexLocker lock(&mutex());
         store().clear();
+        toastStore().clear();
     }
     static QStringList lines()
     {
@@ -45,13 +55,8 @@ public:
     // The titles of the toasts shown so far, in order.
     static QStringList toasts()
     {
-        static const QRegularExpression title(QString::fromLatin1(R"re(title: "(.*)", subTitle: )re"));
-        QStringList out;
-        for (const QString &line : linesStartingWith(QStringLiteral("HUD:"))) {
-            const auto m = title.match(line);
-            out << (m.hasMatch() ? m.captured(1) : line);
-        }
-        return out;
+        QMutexLocker lock(&mutex());
+        return toastStore();
     }
 
 private:
@@ -70,6 +75,11 @@ private:
         return m;
     }
     static QStringList &store()
+    {
+        static QStringList s;
+        return s;
+    }
+    static QStringList &toastStore()
     {
         static QStringList s;
         return s;
