@@ -15,6 +15,7 @@ packages=(
   libcmark-gfm-dev libcmark-gfm-extensions-dev
   libkissfft-dev
   libopencv-dev opencv-data
+  python3
   librlottie-dev
   fonts-noto-cjk fonts-noto-color-emoji
   libbenchmark-dev libgl-dev libxkbcommon-dev curl

@@ -24,6 +24,14 @@ dbus-run-session -- bash -c '
   ctest --test-dir "$TOVIX_BUILD_DIR" --output-on-failure -j"$(nproc)" "$@"
 ' ctest "$@"
 
+# The benchmarks are built in Release (only their targets), so a break there shows at once.
+if [ -z "${TOVIX_SKIP_RELEASE:-}" ]; then
+  rel=$root/build-release
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+  cmake -S "$root" -B "$rel" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVIX_WERROR=ON >/dev/null
+  cmake --build "$rel" -j"$(nproc)" --target bench
+fi
+
 # Sanitizer build of the suites that take untrusted input.
 if [ -z "${TOVIX_SKIP_SANITIZE:-}" ] && grep -rqs --include=CMakeLists.txt 'LABELS.*sanitize' "$root/tests"; then
   san=$root/build-sanitize

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <coroutine>
+#include <utility>
 
 namespace {
 
@@ -327,11 +328,8 @@ void ThrottleTimer::debounce(DispatchTimeInterval interval, const QString &ident
 
 void ThrottleTimer::cancelThrottle(const QString &identifier)
 {
-    WorkItemPtr removed;
-    workItems().update(identifier, [&](std::optional<WorkItemPtr> &entry) {
-        if (entry)
-            removed = *entry;
-        entry.reset();
+    const WorkItemPtr removed = workItems().update(identifier, [](std::optional<WorkItemPtr> &entry) {
+        return std::exchange(entry, std::nullopt).value_or(nullptr);
     });
     if (removed) {
         removed->cancelled = true;

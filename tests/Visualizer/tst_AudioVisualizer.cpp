@@ -130,7 +130,5 @@ private Q_SLOTS:
     }
 };
 
-Q_DECLARE_METATYPE(std::vector<float>)
-
 QTEST_MAIN(tst_AudioVisualizer)
 #include "tst_AudioVisualizer.moc"

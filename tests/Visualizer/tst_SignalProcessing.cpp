@@ -176,7 +176,5 @@ private Q_SLOTS:
     }
 };
 
-Q_DECLARE_METATYPE(std::vector<float>)
-
 QTEST_GUILESS_MAIN(tst_SignalProcessing)
 #include "tst_SignalProcessing.moc"
