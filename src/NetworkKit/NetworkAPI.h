@@ -47,7 +47,8 @@ public:
     // Path relative to the service base address, starting with "/".
     virtual QString path() const = 0;
     virtual QByteArray method() const { return QByteArrayLiteral("GET"); }
-    QUrl baseURL() const;
+    // The service base address unless the endpoint belongs to another service.
+    virtual QUrl baseURL() const;
     virtual NetworkTask task() const;
     virtual std::optional<NetworkHeaders> headers() const;
 

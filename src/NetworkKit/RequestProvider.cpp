@@ -171,13 +171,24 @@ QNetworkReply *RequestProvider::send(const NetworkAPI &api)
 
 NetworkResult RequestProvider::finish(QNetworkReply &reply, const NetworkAPI &api) const
 {
+    NetworkResult result = received(reply, api);
+    for (const auto &plugin : m_plugins)
+        plugin->process(result, api);
+    return result;
+}
+
+NetworkExchange RequestProvider::finishForeign(QNetworkReply &reply, const NetworkAPI &api) const
+{
+    return received(reply, api).exchange;
+}
+
+NetworkResult RequestProvider::received(QNetworkReply &reply, const NetworkAPI &api) const
+{
     NetworkResult result;
     result.exchange = NetworkExchange::fromReply(reply);
     if (const QVariant generation = reply.property(kCookieGeneration); generation.isValid())
         result.exchange.cookieGeneration = generation.value<quint64>();
     for (const auto &plugin : m_plugins)
         plugin->didReceive(result, api);
-    for (const auto &plugin : m_plugins)
-        plugin->process(result, api);
     return result;
 }

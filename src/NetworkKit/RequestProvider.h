@@ -36,6 +36,9 @@ public:
     QNetworkReply *send(const NetworkAPI &api);
     // Reads the finished reply and runs the plugins' result steps over it.
     NetworkResult finish(QNetworkReply &reply, const NetworkAPI &api) const;
+    // Reads the finished reply of another service's endpoint, whose replies follow rules of their
+    // own: the plugins observe it, but capture no cookies and pass no verdict.
+    NetworkExchange finishForeign(QNetworkReply &reply, const NetworkAPI &api) const;
 
     QNetworkAccessManager &manager();
     static QByteArray userAgent();
@@ -43,6 +46,7 @@ public:
 private:
     RequestProvider();
     ~RequestProvider() override;
+    NetworkResult received(QNetworkReply &reply, const NetworkAPI &api) const;
 
     QNetworkAccessManager *m_manager = nullptr;
     std::vector<std::unique_ptr<NetworkPlugin>> m_plugins;

@@ -3,25 +3,6 @@
 #include "records/RecordCoding.h"
 #include "records/RecordHashing.h"
 
-template <class V>
-void describe(V &v, WebauthnCredentials &r)
-{
-    v("id", r.id);
-}
-
-template <class V>
-void describe(V &v, HankoCreateUserResponse &r)
-{
-    v("user_id", r.userID);
-    v("email_id", r.emailID);
-    v("email", r.email);
-    v("id", r.id);
-    v("created_at", r.createdAt);
-    v("updated_at", r.updatedAt);
-    v("verified", r.verified);
-    v("webauthn_credentials", r.webauthnCredentials);
-}
-
 HankoCreateUserResponse HankoCreateUserResponse::fromReply(const superjson::Json &json)
 {
     return recordcoding::fromReply<HankoCreateUserResponse>(json);

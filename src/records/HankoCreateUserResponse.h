@@ -39,6 +39,26 @@ struct HankoCreateUserResponse {
     superjson::Json toStored() const;
 };
 
+// In the header: the authentication service's own client reads the record too (strictly).
+template <class V>
+void describe(V &v, WebauthnCredentials &r)
+{
+    v("id", r.id);
+}
+
+template <class V>
+void describe(V &v, HankoCreateUserResponse &r)
+{
+    v("user_id", r.userID);
+    v("email_id", r.emailID);
+    v("email", r.email);
+    v("id", r.id);
+    v("created_at", r.createdAt);
+    v("updated_at", r.updatedAt);
+    v("verified", r.verified);
+    v("webauthn_credentials", r.webauthnCredentials);
+}
+
 // Equal when emailOrEmailID() and userIDOrID() are; no other field takes part.
 bool operator==(const HankoCreateUserResponse &a, const HankoCreateUserResponse &b);
 size_t qHash(const HankoCreateUserResponse &record, size_t seed = 0);
