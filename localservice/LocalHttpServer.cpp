@@ -1,5 +1,6 @@
 #include "LocalHttpServer.h"
 
+#include "HankoRoutes.h"
 #include "Multipart.h"
 
 #include <QElapsedTimer>
@@ -170,9 +171,8 @@ HttpReply LocalHttpServer::route(const HttpExchange& exchange)
         return debugFaults(exchange);
     if (exchange.path == QLatin1String("/__debug/health") && exchange.method == "GET")
         return HttpReply::success(QJsonObject{{"images", m_state->images().count()}});
-    // Hanko endpoints (POST /hanko/users, /hanko/user, /hanko/passcode/login/{initialize,finalize},
-    // /hanko/webauthn/registration/{initialize,finalize}) will be routed here, under their own
-    // prefix: "/user" is already the service's GET /user.
+    if (std::optional<HttpReply> reply = HankoRoutes::shared().handle(exchange))
+        return *reply;
     return HttpReply::failure(404, QStringLiteral("no such path: %1").arg(exchange.path.left(200)));
 }
 
