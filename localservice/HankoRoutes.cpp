@@ -46,11 +46,14 @@ QByteArray base64Url(const QByteArray& bytes)
     return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
+// Nothing for an empty, oversized or malformed text.
 std::optional<QByteArray> fromBase64Url(const QString& text)
 {
+    if (text.isEmpty() || text.size() > 8192)
+        return std::nullopt;
     auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::Base64UrlEncoding
                                                                       | QByteArray::AbortOnBase64DecodingErrors);
-    if (!result || text.isEmpty() || text.size() > 8192)
+    if (!result)
         return std::nullopt;
     return result.decoded;
 }

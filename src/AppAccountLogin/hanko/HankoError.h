@@ -33,7 +33,8 @@ public:
     static HankoError insecureBaseURL() { return HankoError(Kind::insecureBaseURL); }
 
     Kind kind() const { return m_kind; }
-    // httpError: the service's error code and message, both present.
+    // httpError: the service's error code and message, both present; session: the network
+    // layer's text as the message.
     std::optional<qint64> code() const { return m_code; }
     std::optional<QString> message() const { return m_message; }
     // session: the network layer's error.

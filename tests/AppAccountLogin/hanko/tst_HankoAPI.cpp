@@ -108,6 +108,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
+        NetworkCookies::shared().clearCookies(); // whatever an earlier run left
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
         m_hanko.emplace(m_service);
         m_probe.emplace(m_service);
