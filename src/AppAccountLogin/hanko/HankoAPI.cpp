@@ -9,7 +9,6 @@
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QNetworkReply>
-#include <QPointer>
 
 namespace {
 
