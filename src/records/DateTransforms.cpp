@@ -4,6 +4,29 @@
 
 namespace {
 
+// How one layout is matched (captures: year, month, day, hour, minute, second[, milliseconds])
+// and written.
+struct LayoutForm {
+    const char *pattern;
+    const char *format;
+};
+
+constexpr LayoutForm layoutForm(ServiceDateLayout layout)
+{
+    switch (layout) {
+    case ServiceDateLayout::Normal:
+        return {"^([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})$", "yyyy-MM-dd HH:mm:ss"};
+    case ServiceDateLayout::SSS:
+        return {"^([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})\\.([0-9]{3})Z$",
+                "yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"};
+    case ServiceDateLayout::ssz:
+        return {"^([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})z$", "yyyy-MM-dd'T'HH:mm:ss'z'"};
+    case ServiceDateLayout::ssZ:
+        return {"^([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})Z$", "yyyy-MM-dd'T'HH:mm:ss'Z'"};
+    }
+    return {"^$", ""};
+}
+
 std::optional<QDateTime> parseUtc(const QRegularExpression &form, const QString &text)
 {
     const QRegularExpressionMatch m = form.match(text);
@@ -17,59 +40,39 @@ std::optional<QDateTime> parseUtc(const QRegularExpression &form, const QString 
     return QDateTime(date, time, Qt::UTC);
 }
 
-template <class Transform>
-bool dateFromJson(const superjson::Json &value, QDateTime &out)
+} // namespace
+
+template <ServiceDateLayout Layout>
+std::optional<QDateTime> ServiceDateTransform<Layout>::fromText(const QString &text)
+{
+    static const QRegularExpression form(QLatin1String(layoutForm(Layout).pattern));
+    return parseUtc(form, text);
+}
+
+template <ServiceDateLayout Layout>
+QString ServiceDateTransform<Layout>::toText(const QDateTime &date)
+{
+    return date.toUTC().toString(QLatin1String(layoutForm(Layout).format));
+}
+
+template <ServiceDateLayout Layout>
+bool ServiceDateTransform<Layout>::fromJson(const superjson::Json &value, QDateTime &out) const
 {
     if (!value.is_string())
         return false;
-    const auto date = Transform::fromText(QString::fromStdString(value.get_ref<const std::string &>()));
+    const auto date = fromText(QString::fromStdString(value.get_ref<const std::string &>()));
     if (date)
         out = *date;
     return date.has_value();
 }
 
-} // namespace
-
-std::optional<QDateTime> ISO8601NormalDateTransform::fromText(const QString &text)
-{
-    static const QRegularExpression form(
-        QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})$"));
-    return parseUtc(form, text);
-}
-
-QString ISO8601NormalDateTransform::toText(const QDateTime &date)
-{
-    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-std::optional<QDateTime> ISO8601SSSDateTransform::fromText(const QString &text)
-{
-    static const QRegularExpression form(
-        QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})\\.([0-9]{3})Z$"));
-    return parseUtc(form, text);
-}
-
-QString ISO8601SSSDateTransform::toText(const QDateTime &date)
-{
-    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
-}
-
-bool ISO8601NormalDateTransform::fromJson(const superjson::Json &value, QDateTime &out) const
-{
-    return dateFromJson<ISO8601NormalDateTransform>(value, out);
-}
-
-superjson::Json ISO8601NormalDateTransform::toJson(const QDateTime &date) const
+template <ServiceDateLayout Layout>
+superjson::Json ServiceDateTransform<Layout>::toJson(const QDateTime &date) const
 {
     return toText(date).toStdString();
 }
 
-bool ISO8601SSSDateTransform::fromJson(const superjson::Json &value, QDateTime &out) const
-{
-    return dateFromJson<ISO8601SSSDateTransform>(value, out);
-}
-
-superjson::Json ISO8601SSSDateTransform::toJson(const QDateTime &date) const
-{
-    return toText(date).toStdString();
-}
+template struct ServiceDateTransform<ServiceDateLayout::Normal>;
+template struct ServiceDateTransform<ServiceDateLayout::SSS>;
+template struct ServiceDateTransform<ServiceDateLayout::ssz>;
+template struct ServiceDateTransform<ServiceDateLayout::ssZ>;

@@ -7,10 +7,18 @@
 
 #include <optional>
 
-// The service's two date texts, usable as member transforms of a record description. Both are read
-// and written in UTC (the service writes UTC); a value that is not such a text gives no date.
-// "Normal": "yyyy-MM-dd HH:mm:ss"; "SSS": "yyyy-MM-dd'T'HH:mm:ss.SSS'Z'".
-struct ISO8601NormalDateTransform {
+// The service's date texts, usable as member transforms of a record description. All are read and
+// written in UTC (the service writes UTC); a value that is not such a text gives no date. The
+// letter after the seconds is a literal, not a zone designator.
+enum class ServiceDateLayout {
+    Normal, // "yyyy-MM-dd HH:mm:ss"
+    SSS,    // "yyyy-MM-dd'T'HH:mm:ss.SSS'Z'"
+    ssz,    // "yyyy-MM-dd'T'HH:mm:ss'z'"
+    ssZ,    // "yyyy-MM-dd'T'HH:mm:ss'Z'"
+};
+
+template <ServiceDateLayout Layout>
+struct ServiceDateTransform {
     static std::optional<QDateTime> fromText(const QString &text);
     static QString toText(const QDateTime &date);
 
@@ -18,10 +26,12 @@ struct ISO8601NormalDateTransform {
     superjson::Json toJson(const QDateTime &date) const;
 };
 
-struct ISO8601SSSDateTransform {
-    static std::optional<QDateTime> fromText(const QString &text);
-    static QString toText(const QDateTime &date);
+extern template struct ServiceDateTransform<ServiceDateLayout::Normal>;
+extern template struct ServiceDateTransform<ServiceDateLayout::SSS>;
+extern template struct ServiceDateTransform<ServiceDateLayout::ssz>;
+extern template struct ServiceDateTransform<ServiceDateLayout::ssZ>;
 
-    bool fromJson(const superjson::Json &value, QDateTime &out) const;
-    superjson::Json toJson(const QDateTime &date) const;
-};
+using ISO8601NormalDateTransform = ServiceDateTransform<ServiceDateLayout::Normal>;
+using ISO8601SSSDateTransform = ServiceDateTransform<ServiceDateLayout::SSS>;
+using ISO8601sszDateTransform = ServiceDateTransform<ServiceDateLayout::ssz>;
+using ISO8601ssZDateTransform = ServiceDateTransform<ServiceDateLayout::ssZ>;

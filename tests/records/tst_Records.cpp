@@ -566,30 +566,55 @@ private Q_SLOTS:
 
     void dateTexts_data()
     {
+        QTest::addColumn<ServiceDateLayout>("layout");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("sss");
         QTest::addColumn<QDateTime>("expected");
-        QTest::newRow("normal") << "2024-05-01 08:30:00" << false << utc(2024, 5, 1, 8, 30, 0);
-        QTest::newRow("normal leap day") << "2024-02-29 23:59:59" << false << utc(2024, 2, 29, 23, 59, 59);
-        QTest::newRow("normal no such day") << "2023-02-29 00:00:00" << false << QDateTime();
-        QTest::newRow("normal one digit") << "2024-05-01 8:30:00" << false << QDateTime();
-        QTest::newRow("normal trailing") << "2024-05-01 08:30:00Z" << false << QDateTime();
-        QTest::newRow("normal wide digits") << "２０２４-05-01 08:30:00" << false << QDateTime();
-        QTest::newRow("normal hour 24") << "2024-05-01 24:00:00" << false << QDateTime();
-        QTest::newRow("sss") << "2024-01-02T03:04:05.678Z" << true << utc(2024, 1, 2, 3, 4, 5, 678);
-        QTest::newRow("sss no millis") << "2024-01-02T03:04:05Z" << true << QDateTime();
-        QTest::newRow("sss offset") << "2024-01-02T03:04:05.678+08:00" << true << QDateTime();
+        using enum ServiceDateLayout;
+        QTest::newRow("normal") << Normal << "2024-05-01 08:30:00" << utc(2024, 5, 1, 8, 30, 0);
+        QTest::newRow("normal leap day") << Normal << "2024-02-29 23:59:59" << utc(2024, 2, 29, 23, 59, 59);
+        QTest::newRow("normal no such day") << Normal << "2023-02-29 00:00:00" << QDateTime();
+        QTest::newRow("normal one digit") << Normal << "2024-05-01 8:30:00" << QDateTime();
+        QTest::newRow("normal trailing") << Normal << "2024-05-01 08:30:00Z" << QDateTime();
+        QTest::newRow("normal with T") << Normal << "2024-01-02T03:04:05" << QDateTime();
+        QTest::newRow("normal wide digits") << Normal << "２０２４-05-01 08:30:00" << QDateTime();
+        QTest::newRow("normal hour 24") << Normal << "2024-05-01 24:00:00" << QDateTime();
+        QTest::newRow("sss") << SSS << "2024-01-02T03:04:05.678Z" << utc(2024, 1, 2, 3, 4, 5, 678);
+        QTest::newRow("sss no millis") << SSS << "2024-01-02T03:04:05Z" << QDateTime();
+        QTest::newRow("sss offset") << SSS << "2024-01-02T03:04:05.678+08:00" << QDateTime();
+        QTest::newRow("ssz") << ssz << "2024-01-02T03:04:05z" << utc(2024, 1, 2, 3, 4, 5);
+        QTest::newRow("ssz upper Z") << ssz << "2024-01-02T03:04:05Z" << QDateTime();
+        QTest::newRow("ssz millis") << ssz << "2024-01-02T03:04:05.678z" << QDateTime();
+        QTest::newRow("ssz no letter") << ssz << "2024-01-02T03:04:05" << QDateTime();
+        QTest::newRow("ssZ") << ssZ << "2024-12-31T23:59:59Z" << utc(2024, 12, 31, 23, 59, 59);
+        QTest::newRow("ssZ lower z") << ssZ << "2024-12-31T23:59:59z" << QDateTime();
+        QTest::newRow("ssZ offset") << ssZ << "2024-12-31T23:59:59+0000" << QDateTime();
+        QTest::newRow("ssZ no such month") << ssZ << "2024-13-01T00:00:00Z" << QDateTime();
     }
 
+    // Reading a text and writing the date back gives the same text; JSON that is no text gives no date.
     void dateTexts()
     {
+        QFETCH(ServiceDateLayout, layout);
         QFETCH(QString, text);
-        QFETCH(bool, sss);
         QFETCH(QDateTime, expected);
-        const auto date = sss ? ISO8601SSSDateTransform::fromText(text) : ISO8601NormalDateTransform::fromText(text);
-        QCOMPARE(date.value_or(QDateTime()), expected);
-        if (date)
-            QCOMPARE(sss ? ISO8601SSSDateTransform::toText(*date) : ISO8601NormalDateTransform::toText(*date), text);
+        const auto check = [&]<class Transform>(Transform transform) {
+            QCOMPARE(Transform::fromText(text).value_or(QDateTime()), expected);
+            QDateTime read;
+            QCOMPARE(transform.fromJson(superjson::Json(text.toStdString()), read), expected.isValid());
+            QVERIFY(!transform.fromJson(superjson::Json(20240102), read));
+            QVERIFY(!transform.fromJson(superjson::Json(), read));
+            if (expected.isValid()) {
+                QCOMPARE(read, expected);
+                QCOMPARE(Transform::toText(expected), text);
+                QCOMPARE(QString::fromStdString(transform.toJson(expected.toOffsetFromUtc(8 * 3600)).template get<std::string>()), text);
+            }
+        };
+        switch (layout) {
+        case ServiceDateLayout::Normal: return check(ISO8601NormalDateTransform{});
+        case ServiceDateLayout::SSS: return check(ISO8601SSSDateTransform{});
+        case ServiceDateLayout::ssz: return check(ISO8601sszDateTransform{});
+        case ServiceDateLayout::ssZ: return check(ISO8601ssZDateTransform{});
+        }
     }
 };
 
