@@ -71,5 +71,69 @@
         <source>失败</source>
         <translation>Failed</translation>
     </message>
+    <message>
+        <source>share_copy_image</source>
+        <translation>Copy Image</translation>
+    </message>
+    <message>
+        <source>share_copy_link</source>
+        <translation>Copy Link</translation>
+    </message>
+    <message>
+        <source>share_copy_text</source>
+        <translation>Copy Text</translation>
+    </message>
+    <message>
+        <source>share_save</source>
+        <translation>Save…</translation>
+    </message>
+    <message>
+        <source>share_open_with_default_app</source>
+        <translation>Open with Default Application</translation>
+    </message>
+    <message>
+        <source>save_image_title</source>
+        <translation>Save Image</translation>
+    </message>
+    <message>
+        <source>save_filter_png</source>
+        <translation>PNG image</translation>
+    </message>
+    <message>
+        <source>save_filter_jpeg</source>
+        <translation>JPEG image</translation>
+    </message>
+    <message>
+        <source>save_error_no_picture</source>
+        <translation>There is no picture to save.</translation>
+    </message>
+    <message>
+        <source>save_error_file_type</source>
+        <translation>Files of type .%1 cannot be written; choose .png or .jpg.</translation>
+    </message>
+    <message>
+        <source>image_error_address</source>
+        <translation>This picture address cannot be loaded.</translation>
+    </message>
+    <message>
+        <source>image_error_server_status</source>
+        <translation>The server answered %1.</translation>
+    </message>
+    <message>
+        <source>image_error_too_long</source>
+        <translation>The picture took too long or was too large.</translation>
+    </message>
+    <message>
+        <source>image_error_unreachable</source>
+        <translation>The picture server could not be reached.</translation>
+    </message>
+    <message>
+        <source>image_error_download</source>
+        <translation>The picture could not be downloaded.</translation>
+    </message>
+    <message>
+        <source>image_error_unreadable</source>
+        <translation>The picture could not be read.</translation>
+    </message>
 </context>
 </TS>

@@ -71,5 +71,69 @@
         <source>失败</source>
         <translation>失败</translation>
     </message>
+    <message>
+        <source>share_copy_image</source>
+        <translation>复制图片</translation>
+    </message>
+    <message>
+        <source>share_copy_link</source>
+        <translation>复制链接</translation>
+    </message>
+    <message>
+        <source>share_copy_text</source>
+        <translation>复制文本</translation>
+    </message>
+    <message>
+        <source>share_save</source>
+        <translation>保存…</translation>
+    </message>
+    <message>
+        <source>share_open_with_default_app</source>
+        <translation>用默认应用打开</translation>
+    </message>
+    <message>
+        <source>save_image_title</source>
+        <translation>保存图片</translation>
+    </message>
+    <message>
+        <source>save_filter_png</source>
+        <translation>PNG 图片</translation>
+    </message>
+    <message>
+        <source>save_filter_jpeg</source>
+        <translation>JPEG 图片</translation>
+    </message>
+    <message>
+        <source>save_error_no_picture</source>
+        <translation>没有可保存的图片。</translation>
+    </message>
+    <message>
+        <source>save_error_file_type</source>
+        <translation>无法写入 .%1 类型的文件，请选择 .png 或 .jpg。</translation>
+    </message>
+    <message>
+        <source>image_error_address</source>
+        <translation>无法加载这个图片地址。</translation>
+    </message>
+    <message>
+        <source>image_error_server_status</source>
+        <translation>服务器返回了 %1。</translation>
+    </message>
+    <message>
+        <source>image_error_too_long</source>
+        <translation>图片加载超时或文件过大。</translation>
+    </message>
+    <message>
+        <source>image_error_unreachable</source>
+        <translation>无法连接图片服务器。</translation>
+    </message>
+    <message>
+        <source>image_error_download</source>
+        <translation>图片下载失败。</translation>
+    </message>
+    <message>
+        <source>image_error_unreadable</source>
+        <translation>无法读取这张图片。</translation>
+    </message>
 </context>
 </TS>

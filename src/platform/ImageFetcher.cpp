@@ -2,6 +2,8 @@
 
 #include "platform/ImageLoader.h"
 
+#include "language/Localized.h"
+
 #include <QDir>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -77,22 +79,23 @@ void ImageFetcher::onFinished(quint64 id, QNetworkReply *reply)
     switch (reply->error()) {
     case QNetworkReply::NoError:
         if (status >= 400)
-            error = tr("The server answered %1.").arg(status);
+            error = localized(QStringLiteral("image_error_server_status")).arg(status);
         else if (!ImageLoader::isLoadableUrl(reply->url(), false))
-            error = tr("This picture address cannot be loaded.");
+            error = localized(QStringLiteral("image_error_address"));
         break;
     case QNetworkReply::OperationCanceledError:
-        error = tr("The picture took too long or was too large.");
+        error = localized(QStringLiteral("image_error_too_long"));
         break;
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::TimeoutError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
-        error = tr("The picture server could not be reached.");
+        error = localized(QStringLiteral("image_error_unreachable"));
         break;
     default:
-        error = status >= 400 ? tr("The server answered %1.").arg(status) : tr("The picture could not be downloaded.");
+        error = status >= 400 ? localized(QStringLiteral("image_error_server_status")).arg(status)
+                              : localized(QStringLiteral("image_error_download"));
         break;
     }
     if (!error.isEmpty()) {

@@ -10,6 +10,8 @@
 #include <QLoggingCategory>
 #include "platform/ImageFetcher.h"
 
+#include "language/Localized.h"
+
 #include <QStandardPaths>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -39,7 +41,7 @@ QSize targetPixels(const ImageRequest &request)
 }
 
 // Runs on a worker thread.
-QImage decode(QImageReader &reader, const QSize &target, Qt::AspectRatioMode mode, qreal ratio, QString *error)
+QImage decode(QImageReader &reader, const QSize &target, Qt::AspectRatioMode mode, qreal ratio)
 {
     reader.setAutoTransform(true);
     QSize natural = reader.size();
@@ -54,7 +56,8 @@ QImage decode(QImageReader &reader, const QSize &target, Qt::AspectRatioMode mod
     }
     QImage image = reader.read();
     if (image.isNull()) {
-        *error = reader.errorString();
+        // The reader's reason is for the log; the user reads the interface text.
+        qCInfo(lcImageLoader).noquote() << "ImageLoader: cannot decode:" << reader.errorString();
         return {};
     }
     if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
@@ -175,7 +178,7 @@ ImageLoader::Ticket ImageLoader::load(const ImageRequest &request, QObject *owne
     // Every outcome is delivered from the event loop, never inside this call.
     if (!isLoadableUrl(request.url, request.userPickedFile)) {
         QMetaObject::invokeMethod(this, [this, ticket] {
-            finish(ticket, ImageResult{ImageResult::Status::Failed, {}, tr("This picture address cannot be loaded."), false});
+            finish(ticket, ImageResult{ImageResult::Status::Failed, {}, localized(QStringLiteral("image_error_address")), false});
         }, Qt::QueuedConnection);
         return ticket;
     }
@@ -292,29 +295,28 @@ void ImageLoader::startDecode(Ticket ticket, const QByteArray &bytes)
     const qreal radius = pending->request.cornerRadius;
     QPointer<ImageLoader> self(this);
     (void)QtConcurrent::run(&m_decoders, [self, key, path, bytes, target, mode, ratio, canvas, radius] {
-        QString error;
         QImage image;
         if (!path.isEmpty()) {
             QImageReader reader(path);
-            image = decode(reader, target, mode, ratio, &error);
+            image = decode(reader, target, mode, ratio);
         } else {
             QByteArray data = bytes;
             QBuffer buffer(&data);
             buffer.open(QIODevice::ReadOnly);
             QImageReader reader(&buffer);
-            image = decode(reader, target, mode, ratio, &error);
+            image = decode(reader, target, mode, ratio);
         }
         if (canvas && !image.isNull())
             image = onCanvas(image, target, mode, radius, ratio);
         // The destructor waits for the pool, so the loader outlives this call.
-        QMetaObject::invokeMethod(self.data(), [self, key, image, error] {
+        QMetaObject::invokeMethod(self.data(), [self, key, image] {
             if (self)
-                self->onDecoded(key, image, error);
+                self->onDecoded(key, image);
         }, Qt::QueuedConnection);
     });
 }
 
-void ImageLoader::onDecoded(const QString &key, const QImage &image, const QString &error)
+void ImageLoader::onDecoded(const QString &key, const QImage &image)
 {
     const QList<Ticket> waiters = m_decodeWaiters.take(key);
     if (!image.isNull())
@@ -323,8 +325,8 @@ void ImageLoader::onDecoded(const QString &key, const QImage &image, const QStri
         if (auto p = m_pending.value(t))
             p->decoding = false;
         if (image.isNull())
-            finish(t, ImageResult{ImageResult::Status::Failed, {},
-                                  error.isEmpty() ? tr("The picture could not be read.") : error, false});
+            finish(t, ImageResult{ImageResult::Status::Failed, {}, localized(QStringLiteral("image_error_unreadable")),
+                                  false});
         else
             finish(t, ImageResult{ImageResult::Status::Loaded, image, {}, false});
     }

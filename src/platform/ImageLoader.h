@@ -90,7 +90,7 @@ private:
     void startFetch(Ticket ticket);
     void onFetched(quint64 fetchId, const QByteArray &bytes, const QString &error);
     void startDecode(Ticket ticket, const QByteArray &bytes);
-    void onDecoded(const QString &key, const QImage &image, const QString &error);
+    void onDecoded(const QString &key, const QImage &image);
     void detachFromFetch(Ticket ticket, quint64 fetchId);
 
     // Downloads and the disk cache live on their own thread, so neither the replies nor the

@@ -1,5 +1,7 @@
 #include "platform/ImageSaver.h"
 
+#include "language/Localized.h"
+
 #include <QBuffer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -29,9 +31,7 @@ QString runFileDialog(const SaveDialogRequest &request)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog, false);
-    QStringList filters;
-    filters << QFileDialog::tr("PNG image (*.png)") << QFileDialog::tr("JPEG image (*.jpg *.jpeg)");
-    dialog.setNameFilters(filters);
+    dialog.setNameFilters(ImageSaver::nameFilters());
     dialog.setDefaultSuffix(QStringLiteral("png"));
     dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     dialog.selectFile(request.proposedName);
@@ -41,6 +41,13 @@ QString runFileDialog(const SaveDialogRequest &request)
 }
 
 } // namespace
+
+QStringList ImageSaver::nameFilters()
+{
+    // The patterns stay out of the tables, so a translation cannot break them.
+    return {localized(QStringLiteral("save_filter_png")) + QStringLiteral(" (*.png)"),
+            localized(QStringLiteral("save_filter_jpeg")) + QStringLiteral(" (*.jpg *.jpeg)")};
+}
 
 void ImageSaver::setSaveDialogHook(SaveDialogHook hook)
 {
@@ -92,7 +99,7 @@ bool ImageSaver::writeImage(const QImage &image, QString path, QString *error, Q
         return false;
     };
     if (image.isNull())
-        return fail(QStringLiteral("there is no picture"));
+        return fail(localized(QStringLiteral("save_error_no_picture")));
     QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix.isEmpty()) {
         path += QStringLiteral(".png");
@@ -107,7 +114,7 @@ bool ImageSaver::writeImage(const QImage &image, QString path, QString *error, Q
         if (image.hasAlphaChannel())
             encoded = flattenedOnWhite(image);
     } else {
-        return fail(QStringLiteral("the file type .%1 cannot be written; choose .png or .jpg").arg(suffix));
+        return fail(localized(QStringLiteral("save_error_file_type")).arg(suffix));
     }
 
     QByteArray bytes;
@@ -140,7 +147,7 @@ void ImageSaver::save(const std::optional<QString> &name, const QImage &image, c
         return;
     }
     SaveDialogRequest request;
-    request.title = QStringLiteral("Save Image");
+    request.title = localized(QStringLiteral("save_image_title"));
     request.proposedName = name ? sanitizedFileName(*name) : defaultFileName();
     request.suffixes = allowedSuffixes();
     request.parent = parent;

@@ -13,7 +13,7 @@ class QWidget;
 // What the save dialog is asked for.
 struct SaveDialogRequest
 {
-    QString title;            // "Save Image"
+    QString title;            // "Save Image", in the chosen language
     QString proposedName;     // already made safe as a file name, without a suffix
     QStringList suffixes;     // the types offered, in order
     QWidget *parent = nullptr;
@@ -43,6 +43,8 @@ public:
 
     static QString defaultFileName() { return QStringLiteral("Velnoria Snapshot"); }
     static QStringList allowedSuffixes() { return {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg")}; }
+    // The dialog's file type filters, in the chosen language: PNG, then JPEG.
+    static QStringList nameFilters();
 
     // A file name made from text that came from elsewhere (a service id): no path separators, no
     // control characters, no leading dots or spaces, at most 120 characters; the default name
@@ -50,7 +52,7 @@ public:
     static QString sanitizedFileName(const QString &text);
 
     // Encodes by the path's suffix ("png", "jpg", "jpeg"; none → PNG with ".png" added) and writes
-    // atomically. On failure returns false and a description.
+    // atomically. On failure returns false and a description in the chosen language.
     static bool writeImage(const QImage &image, QString path, QString *error = nullptr, QString *writtenPath = nullptr);
 
     // The image as JPEG would store it: transparent parts on white.

@@ -2,6 +2,8 @@
 
 #include "platform/ImageSaver.h"
 
+#include "language/Localized.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -75,11 +77,11 @@ QList<ShareService> shareServices(const ShareItem &item)
 {
     QList<ShareService> services;
     if (!item.image.isNull()) {
-        services.append({QStringLiteral("copyImage"), QApplication::tr("Copy Image"), QStringLiteral("doc.on.doc"),
+        services.append({QStringLiteral("copyImage"), localized(QStringLiteral("share_copy_image")), QStringLiteral("doc.on.doc"),
                          [](const ShareItem &i, QWidget *) { QGuiApplication::clipboard()->setImage(i.image); }});
     }
     if (item.link.isValid() && !item.link.isEmpty()) {
-        services.append({QStringLiteral("copyLink"), QApplication::tr("Copy Link"), QStringLiteral("link"),
+        services.append({QStringLiteral("copyLink"), localized(QStringLiteral("share_copy_link")), QStringLiteral("link"),
                          [](const ShareItem &i, QWidget *) {
                              auto *mime = new QMimeData;
                              mime->setUrls({i.link});
@@ -88,16 +90,16 @@ QList<ShareService> shareServices(const ShareItem &item)
                          }});
     }
     if (!item.text.isEmpty()) {
-        services.append({QStringLiteral("copyText"), QApplication::tr("Copy Text"), QStringLiteral("doc.on.doc"),
+        services.append({QStringLiteral("copyText"), localized(QStringLiteral("share_copy_text")), QStringLiteral("doc.on.doc"),
                          [](const ShareItem &i, QWidget *) { QGuiApplication::clipboard()->setText(i.text); }});
     }
     if (!item.image.isNull()) {
-        services.append({QStringLiteral("save"), QApplication::tr("Save…"), QStringLiteral("square.and.arrow.down"),
+        services.append({QStringLiteral("save"), localized(QStringLiteral("share_save")), QStringLiteral("square.and.arrow.down"),
                          [](const ShareItem &i, QWidget *parent) {
                              ImageSaver::save(i.suggestedName.isEmpty() ? std::nullopt : std::optional(i.suggestedName),
                                               i.image, std::nullopt, {}, parent);
                          }});
-        services.append({QStringLiteral("openWithDefaultApplication"), QApplication::tr("Open with Default Application"),
+        services.append({QStringLiteral("openWithDefaultApplication"), localized(QStringLiteral("share_open_with_default_app")),
                          QStringLiteral("arrow.up.forward.app"), openWithDefaultApplication});
     }
     return services;

@@ -1,6 +1,8 @@
 #include "platform/ImageLoader.h"
 
 #include "ImageTestServer.h"
+#include "language/LanguageSettings.h"
+#include "../AppBasic/TestSettingsHome.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -48,7 +50,11 @@ class tst_ImageLoader : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { server = new ImageTestServer; }
+    void initTestCase()
+    {
+        useTemporarySettingsHome();
+        server = new ImageTestServer;
+    }
     void cleanupTestCase() { delete server; }
 
     void decodesAtPointSizeTimesRatio()
@@ -164,22 +170,34 @@ private Q_SLOTS:
         QCOMPARE(p.calls, 1);
     }
 
+    // Each failure completes once, after load() returned, with its reason in the chosen language.
     void failuresCompleteOnceAndLater_data()
     {
         QTest::addColumn<QString>("address");
-        QTest::newRow("http 404") << "/status/404";
-        QTest::newRow("http 500") << "/status/500";
-        QTest::newRow("not a picture") << "/notimage";
-        QTest::newRow("ftp") << "ftp://127.0.0.1/a.png";
-        QTest::newRow("file not picked by the user") << "file:///etc/hostname";
-        QTest::newRow("script") << "javascript:alert(1)";
-        QTest::newRow("data") << "data:image/png;base64,AAAA";
-        QTest::newRow("empty") << "";
-        QTest::newRow("closed port") << "http://127.0.0.1:1/x.png";
+        QTest::addColumn<Languages>("language");
+        QTest::addColumn<QString>("error");
+        const auto en = Languages::en;
+        const QString address = QStringLiteral("This picture address cannot be loaded.");
+        QTest::newRow("http 404") << "/status/404" << en << "The server answered 404.";
+        QTest::newRow("http 500") << "/status/500" << en << "The server answered 500.";
+        QTest::newRow("not a picture") << "/notimage" << en << "The picture could not be read.";
+        QTest::newRow("ftp") << "ftp://127.0.0.1/a.png" << en << address;
+        QTest::newRow("file not picked by the user") << "file:///etc/hostname" << en << address;
+        QTest::newRow("script") << "javascript:alert(1)" << en << address;
+        QTest::newRow("data") << "data:image/png;base64,AAAA" << en << address;
+        QTest::newRow("empty") << "" << en << address;
+        QTest::newRow("closed port") << "http://127.0.0.1:1/x.png" << en << "The picture server could not be reached.";
+        QTest::newRow("closed port, Chinese") << "http://127.0.0.1:1/x.png" << Languages::zhHans << "无法连接图片服务器。";
+        QTest::newRow("http 404, Chinese") << "/status/404" << Languages::zhHans << "服务器返回了 404。";
+        QTest::newRow("not a picture, Chinese") << "/notimage" << Languages::zhHans << "无法读取这张图片。";
+        QTest::newRow("script, Chinese") << "javascript:alert(1)" << Languages::zhHans << "无法加载这个图片地址。";
     }
     void failuresCompleteOnceAndLater()
     {
         QFETCH(QString, address);
+        QFETCH(Languages, language);
+        QFETCH(QString, error);
+        LanguageSettings::shared().setSelectedLanguage(language);
         auto loader = makeLoader();
         const QUrl url = address.startsWith(QLatin1Char('/')) ? server->url(address) : QUrl(address);
         Probe p;
@@ -187,10 +205,11 @@ private Q_SLOTS:
         QCOMPARE(p.calls, 0);
         QTRY_COMPARE(p.calls, 1);
         QCOMPARE(p.last.status, ImageResult::Status::Failed);
-        QVERIFY(!p.last.error.isEmpty());
+        QCOMPARE(p.last.error, error);
         QVERIFY(p.last.image.isNull());
         QTest::qWait(20);
         QCOMPARE(p.calls, 1);
+        LanguageSettings::shared().setSelectedLanguage(Languages::en);
     }
 
     void pickedLocalFileLoads()

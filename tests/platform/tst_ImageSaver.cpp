@@ -1,4 +1,7 @@
 #include "platform/ImageSaver.h"
+#include "language/LanguageSettings.h"
+#include "language/Localized.h"
+#include "../AppBasic/TestSettingsHome.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -33,7 +36,12 @@ private Q_SLOTS:
             return answer;
         });
     }
-    void cleanupTestCase() { ImageSaver::setSaveDialogHook({}); }
+    void initTestCase() { useTemporarySettingsHome(); }
+    void cleanupTestCase()
+    {
+        ImageSaver::setSaveDialogHook({});
+        LanguageSettings::shared().setSelectedLanguage(Languages::en);
+    }
 
     void sanitizedNames_data()
     {
@@ -73,11 +81,47 @@ private Q_SLOTS:
         answer.clear();
         ImageSaver::save(std::nullopt, halfTransparent());
         QCOMPARE(dialogs, 1);
-        QCOMPARE(lastRequest.title, QStringLiteral("Save Image"));
+        QCOMPARE(lastRequest.title, localized(QStringLiteral("save_image_title")));
         QCOMPARE(lastRequest.proposedName, QStringLiteral("Velnoria Snapshot"));
         QCOMPARE(lastRequest.suffixes, (QStringList{"png", "jpg", "jpeg"}));
         ImageSaver::save(QStringLiteral("../id/7"), halfTransparent());
         QCOMPARE(lastRequest.proposedName, QStringLiteral("id7"));
+    }
+
+    // The dialog's texts and the reasons a write fails speak the chosen language.
+    void textsFollowTheLanguage_data()
+    {
+        QTest::addColumn<Languages>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("filters");
+        QTest::addColumn<QString>("gifError");
+        QTest::newRow("en") << Languages::en << "Save Image"
+                            << QStringList{"PNG image (*.png)", "JPEG image (*.jpg *.jpeg)"}
+                            << "Files of type .gif cannot be written; choose .png or .jpg.";
+        QTest::newRow("zh-Hans") << Languages::zhHans << "保存图片"
+                                 << QStringList{"PNG 图片 (*.png)", "JPEG 图片 (*.jpg *.jpeg)"}
+                                 << "无法写入 .gif 类型的文件，请选择 .png 或 .jpg。";
+    }
+    void textsFollowTheLanguage()
+    {
+        QFETCH(Languages, language);
+        QFETCH(QString, title);
+        QFETCH(QStringList, filters);
+        QFETCH(QString, gifError);
+        LanguageSettings::shared().setSelectedLanguage(language);
+        answer.clear();
+        ImageSaver::save(std::nullopt, halfTransparent());
+        QCOMPARE(lastRequest.title, title);
+        QCOMPARE(lastRequest.title, localized(QStringLiteral("save_image_title")));
+        QCOMPARE(ImageSaver::nameFilters(), filters);
+        QString error;
+        QVERIFY(!ImageSaver::writeImage(halfTransparent(), dir.filePath(QStringLiteral("x.gif")), &error));
+        QCOMPARE(error, gifError);
+        QCOMPARE(error, localized(QStringLiteral("save_error_file_type")).arg(QStringLiteral("gif")));
+        QVERIFY(!ImageSaver::writeImage(QImage(), dir.filePath(QStringLiteral("x.png")), &error));
+        QCOMPARE(error, localized(QStringLiteral("save_error_no_picture")));
+        QVERIFY(error != QStringLiteral("save_error_no_picture"));
+        LanguageSettings::shared().setSelectedLanguage(Languages::en);
     }
 
     void outcomes_data()

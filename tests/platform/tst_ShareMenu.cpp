@@ -1,5 +1,8 @@
 #include "platform/ImageSaver.h"
 #include "platform/ShareMenu.h"
+#include "language/LanguageSettings.h"
+#include "language/Localized.h"
+#include "../AppBasic/TestSettingsHome.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,6 +31,9 @@ class tst_ShareMenu : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase() { useTemporarySettingsHome(); }
+    void cleanupTestCase() { LanguageSettings::shared().setSelectedLanguage(Languages::en); }
+
     void servicesFitTheItem()
     {
         QImage image(4, 4, QImage::Format_ARGB32);
@@ -104,6 +110,47 @@ private Q_SLOTS:
         for (QAction *a : menu.actions())
             names << a->objectName();
         QCOMPARE(names, (QStringList{"copyImage", "save", "openWithDefaultApplication"}));
+    }
+
+    // The entries speak the chosen language, from the application's tables.
+    void titlesFollowTheLanguage_data()
+    {
+        QTest::addColumn<Languages>("language");
+        QTest::addColumn<QStringList>("imageTitles");
+        QTest::addColumn<QStringList>("otherTitles");
+        QTest::newRow("en") << Languages::en
+                            << QStringList{"Copy Image", "Copy Link", "Save…", "Open with Default Application"}
+                            << QStringList{"Copy Text"};
+        QTest::newRow("zh-Hans") << Languages::zhHans << QStringList{"复制图片", "复制链接", "保存…", "用默认应用打开"}
+                                 << QStringList{"复制文本"};
+    }
+    void titlesFollowTheLanguage()
+    {
+        QFETCH(Languages, language);
+        QFETCH(QStringList, imageTitles);
+        QFETCH(QStringList, otherTitles);
+        LanguageSettings::shared().setSelectedLanguage(language);
+        const QHash<QString, QString> keys{{"copyImage", "share_copy_image"},
+                                           {"copyLink", "share_copy_link"},
+                                           {"copyText", "share_copy_text"},
+                                           {"save", "share_save"},
+                                           {"openWithDefaultApplication", "share_open_with_default_app"}};
+        QImage image(2, 2, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        ShareItem item = ShareItem::ofImage(image);
+        item.link = QUrl(QStringLiteral("https://x.example/a"));
+        QMenu menu;
+        fillShareMenu(&menu, item);
+        QStringList shown;
+        for (QAction *a : menu.actions()) {
+            shown << a->text();
+            QCOMPARE(a->text(), localized(keys.value(a->objectName())));
+        }
+        QCOMPARE(shown, imageTitles);
+        QStringList text;
+        for (const ShareService &s : shareServices(ShareItem::ofText(QStringLiteral("hi"))))
+            text << s.title;
+        QCOMPARE(text, otherTitles);
     }
 };
 
