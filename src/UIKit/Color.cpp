@@ -1,5 +1,7 @@
 #include "UIKit/Color.h"
 
+#include "AppBasic/KitResourceBundle.h"
+
 #include <QGuiApplication>
 #include <QMutex>
 #include <QPalette>
@@ -11,6 +13,14 @@
 namespace {
 
 QColor rgb(int r, int g, int b) { return QColor(r, g, b); }
+
+// A colour asset of the kit's bundle, light then dark; the bundle never changes while the process runs.
+std::array<QColor, 2> bundleColor(const char *name)
+{
+    const QString key = QString::fromLatin1(name);
+    const KitResourceBundle &bundle = kitResourceBundle();
+    return {bundle.color(key, false).value_or(QColor()), bundle.color(key, true).value_or(QColor())};
+}
 
 QMutex &settableLock()
 {
@@ -29,8 +39,17 @@ bool isDarkAppearance()
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
-QColor appBkgColor() { return isDarkAppearance() ? rgb(0x1F, 0x20, 0x24) : rgb(0xF5, 0xF6, 0xF8); }
-QColor chatListBkgColor() { return isDarkAppearance() ? rgb(0x2A, 0x2B, 0x30) : rgb(0xFF, 0xFF, 0xFF); }
+QColor appBkgColor()
+{
+    static const std::array<QColor, 2> variants = bundleColor("appBkgColor");
+    return variants[isDarkAppearance() ? 1 : 0];
+}
+
+QColor chatListBkgColor()
+{
+    static const std::array<QColor, 2> variants = bundleColor("chatListBkgColor");
+    return variants[isDarkAppearance() ? 1 : 0];
+}
 
 #define KIT_CONSTANT(name, r, g, b)                                                                \
     const QColor &name()                                                                           \

@@ -1,5 +1,6 @@
 #include "UIKit/SmallViews.h"
 
+#include "AppBasic/KitResourceBundle.h"
 #include "UIKit/Color.h"
 
 #include <QEvent>
@@ -88,7 +89,7 @@ QWidget *EffectView::selectionBackground(bool selected, QWidget *parent)
 namespace {
 QSvgRenderer &emptyPicture()
 {
-    static QSvgRenderer renderer(QStringLiteral(":/icons/out-of-stock.svg"));
+    static QSvgRenderer renderer(kitResourceBundle().imagePath(QStringLiteral("out-of-stock")));
     return renderer;
 }
 } // namespace

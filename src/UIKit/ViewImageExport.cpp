@@ -1,5 +1,6 @@
 #include "UIKit/ViewImageExport.h"
 
+#include "AppBasic/KitResourceBundle.h"
 #include "UIKit/DrawnImage.h"
 #include "platform/ImageSaver.h"
 
@@ -112,7 +113,7 @@ QImage croppedWithFooter(const QImage &source, const QString &text, const QImage
     if (footer.isNull())
         return {};
 
-    QSvgRenderer qr(QStringLiteral(":/icons/velnoria_qrcode.svg"));
+    QSvgRenderer qr(kitResourceBundle().imagePath(QStringLiteral("velnoria_qrcode")));
     const qreal cw = content.width(), ch = content.height(), fh = footer.height();
     return drawnImage(cw, ch + fh, [&](QPainter &p) {
         p.drawImage(QPointF(0, 0), content);

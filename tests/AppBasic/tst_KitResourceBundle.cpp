@@ -1,6 +1,7 @@
 #include "AppBasic/KitResourceBundle.h"
 
 #include <QDir>
+#include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,7 +46,8 @@ private Q_SLOTS:
         QVERIFY(bundle.color(QStringLiteral("chatListBkgColor"), true).has_value());
         QVERIFY(bundle.color(QStringLiteral("appBkgColor"), false) != bundle.color(QStringLiteral("appBkgColor"), true));
         QCOMPARE(bundle.color(QStringLiteral("missing"), false), std::nullopt);
-        QVERIFY(!bundle.imagePath(QStringLiteral("out-of-stock")).isEmpty());
+        for (const char *image : {"out-of-stock", "velnoria_qrcode"})
+            QVERIFY2(QImageReader(bundle.imagePath(QString::fromLatin1(image))).canRead(), image);
         QVERIFY(bundle.imagePath(QStringLiteral("missing")).isEmpty());
         QVERIFY(bundle.imagePath(QStringLiteral("../Colors")).isEmpty());
     }

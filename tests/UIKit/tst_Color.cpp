@@ -1,5 +1,7 @@
 #include "UIKit/Color.h"
 
+#include "AppBasic/KitResourceBundle.h"
+
 #include <QGuiApplication>
 #include <QTest>
 
@@ -84,6 +86,32 @@ private Q_SLOTS:
     }
 
     // Runs last among the theme checks: the theme is process-wide.
+    // The two appearance-dependent colours are the kit bundle's assets.
+    void bundleColoursFollowTheAppearance_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("chatList");
+        QTest::newRow("light") << false << QColor(0xF4, 0xF5, 0xF7) << QColor(Qt::white);
+        QTest::newRow("dark") << true << QColor(0x1E, 0x1F, 0x22) << QColor(0x2A, 0x2B, 0x2F);
+    }
+    void bundleColoursFollowTheAppearance()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QColor, background);
+        QFETCH(QColor, chatList);
+        const QPalette saved = QGuiApplication::palette();
+        QPalette palette = saved;
+        palette.setColor(QPalette::Window, dark ? QColor(0x20, 0x20, 0x20) : QColor(0xF0, 0xF0, 0xF0));
+        QGuiApplication::setPalette(palette);
+        QCOMPARE(Color::isDarkAppearance(), dark);
+        QCOMPARE(Color::appBkgColor(), background);
+        QCOMPARE(Color::appBkgColor(), kitResourceBundle().color(QStringLiteral("appBkgColor"), dark));
+        QCOMPARE(Color::chatListBkgColor(), chatList);
+        QCOMPARE(Color::chatListBkgColor(), kitResourceBundle().color(QStringLiteral("chatListBkgColor"), dark));
+        QGuiApplication::setPalette(saved);
+    }
+
     void themeStartsAsSlateAndIsIndependent()
     {
         QCOMPARE(Color::appThemeColor(), QColor(0x4E, 0x56, 0x73));

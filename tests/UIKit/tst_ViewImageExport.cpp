@@ -69,12 +69,19 @@ private Q_SLOTS:
         QCOMPARE(out.pixelColor(5, 750), QColor(Qt::white));
         // The icon sits in the footer's leading corner.
         QCOMPARE(out.pixelColor(10 + 15, 800 + footer.height() / 2), QColor(Qt::red));
-        // The QR code lies in the bottom-right corner: dark modules there, nothing beyond 10 px.
-        bool dark = false;
-        for (int y = out.height() - 40; y < out.height() - 10; ++y)
-            for (int x = out.width() - 40; x < out.width() - 10; ++x)
-                dark = dark || out.pixelColor(x, y).lightness() < 60;
+        // The bundle's QR code lies in the bottom-right corner, 10 px in: opaque dark and light
+        // modules inside its square, the footer's own transparent ground just outside it.
+        bool dark = false, light = false;
+        for (int y = out.height() - 40; y < out.height() - 10; ++y) {
+            for (int x = out.width() - 40; x < out.width() - 10; ++x) {
+                const QColor c = out.pixelColor(x, y);
+                dark = dark || (c.alpha() == 255 && c.lightness() < 60);
+                light = light || (c.alpha() == 255 && c.lightness() > 200);
+            }
+        }
         QVERIFY(dark);
+        QVERIFY(light);
+        QCOMPARE(out.pixelColor(out.width() - 5, out.height() - 5).alpha(), 0);
     }
 
     void contentNearTheEdgeKeepsEverythingAbove()
