@@ -120,6 +120,20 @@ private:
 
 namespace detail {
 
+// How many defaults making an M records (those of the records inside it included). A record's
+// construction makes its record members too, so their defaults land in the enclosing record's
+// frame; each one records them again into its own frame when it decodes itself.
+template <class M>
+std::size_t recordedByConstruction()
+{
+    static const std::size_t count = [] {
+        SetAsideRecordings aside;
+        [[maybe_unused]] const M probe{};
+        return aside.recordedCount();
+    }();
+    return count;
+}
+
 // Reads each described member through the record's keyed container.
 class LenientVisitor
 {
@@ -136,6 +150,8 @@ public:
         if constexpr (SuperWrapper<M>) {
             member = m_container.decode<M>(key);
         } else {
+            if constexpr (DescribedRecord<M>)
+                discardRecordedDefaults(recordedByConstruction<M>());
             FieldDefaultScope defaultScope(member);
             if constexpr (Optional<M>)
                 member = m_container.decodeIfPresent<typename IsOptional<M>::Wrapped>(key);

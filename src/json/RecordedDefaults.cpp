@@ -72,6 +72,55 @@ void consumeRecordedDefault()
     dropEmpty();
 }
 
+void discardRecordedDefaults(std::size_t count)
+{
+    for (std::size_t i = 0; i < count && !state().stack.empty(); ++i)
+        consumeRecordedDefault();
+}
+
+namespace detail {
+
+RecordFrameScope::RecordFrameScope() : m_depth(state().stack.size())
+{
+    beginRecordingFrame();
+    m_opened = state().stack.size() > m_depth;
+}
+
+RecordFrameScope::~RecordFrameScope()
+{
+    auto &stack = state().stack;
+    if (m_opened) {
+        if (stack.size() > m_depth)
+            stack.resize(m_depth);
+    } else if (stack.size() == m_depth) {
+        // An empty top frame was reused: what is in it now is this record's.
+        stack.back().clear();
+    }
+}
+
+SetAsideRecordings::SetAsideRecordings() : m_depth(state().stack.size()), m_recording(state().recording)
+{
+    state().stack.emplace_back();
+}
+
+SetAsideRecordings::~SetAsideRecordings()
+{
+    if (state().stack.size() > m_depth)
+        state().stack.resize(m_depth);
+    state().recording = m_recording;
+}
+
+std::size_t SetAsideRecordings::recordedCount() const
+{
+    const auto &stack = state().stack;
+    std::size_t count = 0;
+    for (std::size_t i = m_depth; i < stack.size(); ++i)
+        count += stack[i].size();
+    return count;
+}
+
+} // namespace detail
+
 void resetCurrentThreadRecordedDefaults()
 {
     state().stack.clear();

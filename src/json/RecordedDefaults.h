@@ -43,11 +43,47 @@ T recordDefaultValue(T value, std::vector<std::string> codingKeys = {})
 }
 void beginRecordingFrame();
 void consumeRecordedDefault();
+// Removes up to `count` entries from the front of the top frame, as that many consumptions would.
+void discardRecordedDefaults(std::size_t count);
 // Drops every frame and clears the flag. Nothing calls it during a decode: entries recorded by
 // records made outside a decode stay until consumed, and this is the way to drop them.
 void resetCurrentThreadRecordedDefaults();
 
 namespace detail {
+
+// The frame of one record that takes its defaults from a frame of its own: opened before the
+// record is made and decoded, closed with whatever is left in it when its decoding ends, so the
+// enclosing record's frame is on top again for the members after it.
+class RecordFrameScope
+{
+public:
+    RecordFrameScope();
+    ~RecordFrameScope();
+    RecordFrameScope(const RecordFrameScope &) = delete;
+    RecordFrameScope &operator=(const RecordFrameScope &) = delete;
+
+private:
+    std::size_t m_depth;
+    bool m_opened;
+};
+
+// Sets the thread's recorded defaults aside while it lives: what is recorded meanwhile goes into a
+// frame of its own and is dropped at the end, and the flag is restored.
+class SetAsideRecordings
+{
+public:
+    SetAsideRecordings();
+    ~SetAsideRecordings();
+    SetAsideRecordings(const SetAsideRecordings &) = delete;
+    SetAsideRecordings &operator=(const SetAsideRecordings &) = delete;
+
+    // The entries recorded since this began.
+    std::size_t recordedCount() const;
+
+private:
+    std::size_t m_depth;
+    bool m_recording;
+};
 
 // The default a described record gives one member while that member is decoded: the member's own
 // value in a default-constructed record. Scoped by the lenient record decoding; not shared between

@@ -226,7 +226,11 @@ T StrictDecoder::read(const Json &value)
 template <class T>
 T StrictDecoder::readRecord(const Json &value)
 {
-    T record{};
+    // Nothing here consumes recorded defaults, so what making the record records is dropped.
+    T record = [] {
+        detail::SetAsideRecordings aside;
+        return T{};
+    }();
     Visitor visitor(*this, value);
     describe(visitor, record);
     return record;

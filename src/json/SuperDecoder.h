@@ -416,8 +416,9 @@ T SuperDecoder::buildItself(const Json &value)
     if (m_nesting > maximumNestingDepth)
         throw DecodingError::dataCorrupted(m_codingPath, "The value is nested too deeply to be decoded.");
     ValueScope value_(*this, value);
+    std::optional<detail::RecordFrameScope> frame;
     if constexpr (std::derived_from<T, SuperCodable>)
-        beginRecordingFrame();
+        frame.emplace();
     detail::FieldDefaultScope hideEnclosingDefault;
     return Codec<T>::decode(*this);
 }

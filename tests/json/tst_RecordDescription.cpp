@@ -140,6 +140,70 @@ void describe(V &v, Counters &r)
     v("second", r.second);
 }
 
+// Records that take their defaults from frames of their own, nested in each other.
+struct Leaf : SuperCodable
+{
+    Super<qint64> x = recordDefaultValue<qint64>(3);
+};
+template <class V>
+void describe(V &v, Leaf &r)
+{
+    v("x", r.x);
+}
+
+// No wrapped member: its frame stays empty.
+struct Bare : SuperCodable
+{
+    QString name;
+};
+template <class V>
+void describe(V &v, Bare &r)
+{
+    v("name", r.name);
+}
+
+struct Middle : SuperCodable
+{
+    Super<qint64> before = recordDefaultValue<qint64>(4);
+    Leaf leaf;
+    Bare bare;
+    Super<QString> after = recordDefaultValue<QString>(QStringLiteral("m"));
+};
+template <class V>
+void describe(V &v, Middle &r)
+{
+    v("before", r.before);
+    v("leaf", r.leaf);
+    v("bare", r.bare);
+    v("after", r.after);
+}
+
+// A record member ahead of the wrapped one.
+struct Around : SuperCodable
+{
+    Leaf leaf;
+    Super<qint64> value = recordDefaultValue<qint64>(4);
+};
+template <class V>
+void describe(V &v, Around &r)
+{
+    v("leaf", r.leaf);
+    v("value", r.value);
+}
+
+// Not itself taking defaults from a frame, around one that does.
+struct Holder
+{
+    qint64 n = 0;
+    Middle middle;
+};
+template <class V>
+void describe(V &v, Holder &r)
+{
+    v("n", r.n);
+    v("middle", r.middle);
+}
+
 Task sampleTask()
 {
     Task t;
@@ -176,6 +240,8 @@ private slots:
     void recordedDefaults();
     void superWrapper();
     void superCodableRecordsOwnFrame();
+    void nestedRecordsTakeTheirOwnFrames_data();
+    void nestedRecordsTakeTheirOwnFrames();
     void enumDefaultCaseFollowsRecordedDefault();
 };
 
@@ -445,6 +511,59 @@ void tst_RecordDescription::superCodableRecordsOwnFrame()
     QCOMPARE(*d->first, 5);
     QCOMPARE(*d->second, QString("two"));
     // The frame each decode opened went with its last entry.
+    QVERIFY(currentThreadRecordedValueStack().empty());
+}
+
+void tst_RecordDescription::nestedRecordsTakeTheirOwnFrames_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QByteArray>("middle");
+    QTest::addColumn<qint64>("before");
+    QTest::addColumn<qint64>("x");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("all absent") << QString() << QByteArray("{}") << qint64(4) << qint64(3) << "m";
+    QTest::newRow("all null, throwing") << "value=throw" << QByteArray(R"({"before":null,"leaf":{"x":null},"bare":null,"after":null})")
+                                        << qint64(4) << qint64(3) << "m";
+    QTest::newRow("mismatched kinds") << QString() << QByteArray(R"({"before":[],"leaf":{"x":{}},"bare":7,"after":{}})")
+                                      << qint64(4) << qint64(3) << "m";
+    QTest::newRow("all present") << QString() << QByteArray(R"({"before":7,"leaf":{"x":8},"bare":{"name":"b"},"after":"z"})")
+                                 << qint64(7) << qint64(8) << "z";
+    QTest::newRow("only the inner one") << QString() << QByteArray(R"({"leaf":{"x":8}})") << qint64(4) << qint64(8) << "m";
+}
+
+// Each record finds the defaults of its own members in its own frame, whatever records it holds
+// before them, and leaves nothing behind for the next decode.
+void tst_RecordDescription::nestedRecordsTakeTheirOwnFrames()
+{
+    QFETCH(QString, settings);
+    QFETCH(QByteArray, middle);
+    QFETCH(qint64, before);
+    QFETCH(qint64, x);
+    QFETCH(QString, after);
+    const SuperJSONDecoder decoder = settings.isEmpty() ? SuperJSONDecoder() : decoderWith(settings);
+    for (int round = 0; round < 2; ++round) {
+        const auto m = decodeLenient<Middle>(middle, decoder);
+        QVERIFY(m);
+        QCOMPARE(*m->before, before);
+        QCOMPARE(*m->leaf.x, x);
+        QCOMPARE(*m->after, after);
+        QVERIFY(currentThreadRecordedValueStack().empty());
+
+        const auto h = decodeLenient<Holder>(R"({"n":1,"middle":)" + middle + "}", decoder);
+        QVERIFY(h);
+        QCOMPARE(*h->middle.before, before);
+        QCOMPARE(*h->middle.leaf.x, x);
+        QCOMPARE(*h->middle.after, after);
+        QVERIFY(currentThreadRecordedValueStack().empty());
+    }
+    const auto around = decodeLenient<Around>(R"({"leaf":{"x":null},"value":null})", decoder);
+    QVERIFY(around);
+    QCOMPARE(*around->leaf.x, qint64(3));
+    QCOMPARE(*around->value, qint64(4));
+    QVERIFY(currentThreadRecordedValueStack().empty());
+
+    // The strict decoder reads no recorded default and keeps none.
+    QVERIFY(decodeStrict<Holder>(R"({"n":1,"middle":{"before":1,"leaf":{"x":2},"bare":{"name":""},"after":"a"}})"));
     QVERIFY(currentThreadRecordedValueStack().empty());
 }
 
