@@ -34,11 +34,35 @@ const std::vector<RecordingFrame> &currentThreadRecordedValueStack();
 // The first entry of the top frame, whatever the flag says; null when there is none.
 const RecordedDefault *currentRecordedDefault();
 
+namespace detail {
+
+template <std::size_t Size, bool Signed> struct SizedInteger;
+template <> struct SizedInteger<1, true> { using type = signed char; };
+template <> struct SizedInteger<1, false> { using type = unsigned char; };
+template <> struct SizedInteger<2, true> { using type = short; };
+template <> struct SizedInteger<2, false> { using type = unsigned short; };
+template <> struct SizedInteger<4, true> { using type = int; };
+template <> struct SizedInteger<4, false> { using type = unsigned int; };
+template <> struct SizedInteger<8, true> { using type = long long; };
+template <> struct SizedInteger<8, false> { using type = unsigned long long; };
+
+// Integers of one size and signedness are one type as far as defaults go (long and long long).
+template <class T> struct Canonical { using type = T; };
+template <Integer T> struct Canonical<T> { using type = typename SizedInteger<sizeof(T), std::is_signed_v<T>>::type; };
+template <class T> using CanonicalType = typename Canonical<T>::type;
+
+// What a recorded default is kept as: the canonical integer, also inside an optional.
+template <class T> struct Recorded { using type = CanonicalType<T>; };
+template <class W> struct Recorded<std::optional<W>> { using type = std::optional<CanonicalType<W>>; };
+template <class T> using RecordedType = typename Recorded<T>::type;
+
+} // namespace detail
+
 void recordDefault(std::any value, std::vector<std::string> codingKeys);
 template <class T>
 T recordDefaultValue(T value, std::vector<std::string> codingKeys = {})
 {
-    recordDefault(std::any(value), std::move(codingKeys));
+    recordDefault(std::any(detail::RecordedType<T>(value)), std::move(codingKeys));
     return value;
 }
 void beginRecordingFrame();
@@ -100,11 +124,6 @@ inline const FieldDefault *&currentFieldDefault()
     return currentFieldDefaultValue;
 }
 
-// long and long long are one 64-bit integer as far as defaults go (likewise unsigned).
-template <class T>
-using CanonicalType = std::conditional_t<
-    Integer<T> && sizeof(T) == 8, std::conditional_t<std::is_signed_v<T>, long long, unsigned long long>, T>;
-
 class FieldDefaultScope
 {
 public:
@@ -154,11 +173,11 @@ T recordedDefaultValue(const T &fallback)
 {
     if (currentThreadIsRecordingDefaults()) {
         if (const RecordedDefault *entry = currentRecordedDefault()) {
-            if (const T *value = std::any_cast<T>(&entry->defaultValue))
-                return *value;
+            if (const auto *value = std::any_cast<detail::RecordedType<T>>(&entry->defaultValue))
+                return T(*value);
             if constexpr (Optional<T>) {
                 using W = typename detail::IsOptional<T>::Wrapped;
-                if (const W *value = std::any_cast<W>(&entry->defaultValue))
+                if (const auto *value = std::any_cast<detail::RecordedType<W>>(&entry->defaultValue))
                     return T(*value);
             }
         }

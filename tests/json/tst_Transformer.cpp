@@ -12,12 +12,26 @@ class tst_Transformer : public QObject
 private slots:
     void conversion_data();
     void conversion();
+    void recordedDefaultsInForce_data();
     void recordedDefaultsInForce();
     void subclassChangesOptionalTwin();
     void wholeDecodeUsesTheRules();
 };
 
 namespace {
+
+// Members of the platform's own 64-bit spelling, which the transformer reads as qint64.
+struct WrappedLong : SuperCodable
+{
+    Super<std::int64_t> value = recordDefaultValue<std::int64_t>(5);
+    Super<std::int64_t> text = recordDefaultValue<std::int64_t>(6);
+};
+template <class V>
+void describe(V &v, WrappedLong &r)
+{
+    v("value", r.value);
+    v("text", r.text);
+}
 
 QString transform(const QString &op, SuperDecoder &d)
 {
@@ -175,8 +189,20 @@ void tst_Transformer::conversion()
     QCOMPARE(transform(op, d), expected);
 }
 
+void tst_Transformer::recordedDefaultsInForce_data()
+{
+    QTest::addColumn<QString>("recorded");
+    QTest::addColumn<qint64>("plain"); // what a reader of a plain 64-bit integer takes
+    QTest::newRow("long long") << "long long" << qint64(5);
+    QTest::newRow("long") << "long" << qint64(5);
+    QTest::newRow("optional long") << "optional long" << qint64(0);
+}
+
+// A recorded 64-bit integer is found whichever spelling of the type recorded it.
 void tst_Transformer::recordedDefaultsInForce()
 {
+    QFETCH(QString, recorded);
+    QFETCH(qint64, plain);
     const Json null;
     SuperDecoder d(null, SuperJSONDecoder().options());
     const Transformer t;
@@ -184,14 +210,28 @@ void tst_Transformer::recordedDefaultsInForce()
     setCurrentThreadIsRecordingDefaults(true);
     QCOMPARE(t.transformBool(d), false); // null is always false
     consumeRecordedDefault();
-    recordDefaultValue(qint64(5));
+    if (recorded == QLatin1String("long long"))
+        recordDefaultValue<long long>(5);
+    else if (recorded == QLatin1String("long"))
+        recordDefaultValue<long>(5);
+    else
+        recordDefaultValue<std::optional<long>>(5);
     setCurrentThreadIsRecordingDefaults(true);
-    QCOMPARE(t.transformInt64(d), 5);
+    QCOMPARE(t.transformInt64(d), plain);
     QCOMPARE(t.transformInt32(d), 0); // the recorded value is of another type
+    QCOMPARE(t.transformUInt64(d), quint64(0));
     QCOMPARE(t.transformOptionalInt64(d), std::optional<qint64>(5));
+    QCOMPARE(recordedDefaultValue<std::optional<long>>(std::nullopt), std::optional<long>(5));
     setCurrentThreadIsRecordingDefaults(false);
     QCOMPARE(t.transformInt64(d), 0);
     consumeRecordedDefault();
+
+    // The same through a wrapped member of a record, with the transformer deciding a null.
+    const auto wrapped = decodeLenient<WrappedLong>(R"({"value":null,"text":"abc"})");
+    QVERIFY(wrapped);
+    QCOMPARE(*wrapped->value, std::int64_t(5));
+    QCOMPARE(*wrapped->text, std::int64_t(6));
+    QVERIFY(currentThreadRecordedValueStack().empty());
 }
 
 void tst_Transformer::subclassChangesOptionalTwin()
