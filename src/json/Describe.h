@@ -24,7 +24,9 @@
 // A member's C++ type decides how it is read: `T` is required (the lenient decoder's `decode`, the
 // strict decoder fails when it is missing), `std::optional<T>` is optional (`decodeIfPresent`; the
 // encoder leaves it out when empty). A member's default is its value in a default-constructed record:
-// the lenient decoder falls back to it wherever the strategies ask for the type's default.
+// the lenient decoder falls back to it wherever the strategies ask for the type's default, ahead of
+// the type's own (`qint64 n = 30` reads `{}` as 30), which the service records' reply forms rely on.
+// A recorded default in force still comes first.
 //
 // An enum lists its raw values (strings, integers or booleans), with an optional default case that
 // makes it lenient (null, a mismatched or an unknown raw value decodes as the default case; the

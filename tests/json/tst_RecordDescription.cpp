@@ -97,6 +97,7 @@ struct Settings
     bool alipay = true;
     QString version = QStringLiteral("0.1.0");
     std::vector<QString> blacklist;
+    Level level = Level::high; // absent, it keeps this; an unusable value gives the default case
     friend bool operator==(const Settings &, const Settings &) = default;
 };
 
@@ -108,6 +109,7 @@ void describe(V &v, Settings &r)
     v("alipay", r.alipay);
     v("version", r.version);
     v("blacklist", r.blacklist);
+    v("level", r.level);
 }
 
 template <class T>
@@ -364,19 +366,23 @@ void tst_RecordDescription::lenientDefaultsAreTheInitialValues_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("expected");
-    // completion, prompt, alipay, version, blacklist
-    QTest::newRow("empty object") << QByteArray("{}") << "30|1.5|true|\"0.1.0\"|[]";
-    QTest::newRow("not an object") << QByteArray("[1]") << "30|1.5|true|\"0.1.0\"|[]";
+    // completion, prompt, alipay, version, blacklist, level
+    QTest::newRow("empty object") << QByteArray("{}") << "30|1.5|true|\"0.1.0\"|[]|high";
+    QTest::newRow("not an object") << QByteArray("[1]") << "30|1.5|true|\"0.1.0\"|[]|high";
     QTest::newRow("null members keep their defaults") << QByteArray(R"({"completion":null,"prompt":null,"version":null})")
-                                                      << "30|1.5|true|\"0.1.0\"|[]";
-    QTest::newRow("null boolean is false") << QByteArray(R"({"alipay":null})") << "30|1.5|false|\"0.1.0\"|[]";
+                                                      << "30|1.5|true|\"0.1.0\"|[]|high";
+    QTest::newRow("null boolean is false") << QByteArray(R"({"alipay":null})") << "30|1.5|false|\"0.1.0\"|[]|high";
     QTest::newRow("unusable values keep defaults") << QByteArray(R"({"completion":"abc","prompt":"x","blacklist":5})")
-                                                   << "30|1.5|true|\"0.1.0\"|[]";
+                                                   << "30|1.5|true|\"0.1.0\"|[]|high";
     QTest::newRow("converted values") << QByteArray(R"({"completion":"40","prompt":2,"alipay":"no","version":12})")
-                                      << "40|2|false|\"12\"|[]";
+                                      << "40|2|false|\"12\"|[]|high";
     QTest::newRow("list with junk") << QByteArray(R"({"blacklist":["a",null,7,{}]})")
-                                    << "30|1.5|true|\"0.1.0\"|[\"a\",\"\",\"7\",\"\"]";
-    QTest::newRow("whole reply as json text") << QByteArray(R"({"blacklist":"[\"a\"]"})") << "30|1.5|true|\"0.1.0\"|[\"a\"]";
+                                    << "30|1.5|true|\"0.1.0\"|[\"a\",\"\",\"7\",\"\"]|high";
+    QTest::newRow("enum case") << QByteArray(R"({"level":1})") << "30|1.5|true|\"0.1.0\"|[]|low";
+    // A value the enum cannot take gives its default case; only an absent member takes the initialiser.
+    QTest::newRow("enum unknown raw value") << QByteArray(R"({"level":9})") << "30|1.5|true|\"0.1.0\"|[]|low";
+    QTest::newRow("enum null") << QByteArray(R"({"level":null})") << "30|1.5|true|\"0.1.0\"|[]|low";
+    QTest::newRow("whole reply as json text") << QByteArray(R"({"blacklist":"[\"a\"]"})") << "30|1.5|true|\"0.1.0\"|[\"a\"]|high";
 }
 
 void tst_RecordDescription::lenientDefaultsAreTheInitialValues()
@@ -386,7 +392,7 @@ void tst_RecordDescription::lenientDefaultsAreTheInitialValues()
     const auto s = decodeLenient<Settings>(text);
     QVERIFY(s);
     QCOMPARE(QStringList({render(s->completion), render(s->prompt), render(s->alipay), render(s->version),
-                          render(s->blacklist)})
+                          render(s->blacklist), render(s->level)})
                  .join('|'),
              expected);
 }
