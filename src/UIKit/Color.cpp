@@ -222,7 +222,7 @@ QLinearGradient builtIn(Slot slot)
                      QColor::fromRgbF(0.532446086f, 0.532446086f, 0.532446086f)},
                     Qt::Vertical);
     case RedPinkGold: {
-        // The pink stop follows the appearance, like the platform's system pink.
+        // The pink stop is a touch lighter in the dark appearance.
         const QColor pink = Color::isDarkAppearance() ? rgb(0xFF, 0x37, 0x5F) : rgb(0xFF, 0x2D, 0x55);
         return make({Color::appRed(), pink, Color::appGold()}, Qt::Horizontal);
     }

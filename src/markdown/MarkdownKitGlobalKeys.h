@@ -22,7 +22,7 @@ public:
     void setShareSheetContent(const QVariant &content);
 
 Q_SIGNALS:
-    // Before either property changes, as observers of the original expect.
+    // Emitted before either property changes, so an observer can still read the old state.
     void objectWillChange();
     void shouldShowShareSheetChanged(bool show);
     void shareSheetContentChanged(const QVariant &content);

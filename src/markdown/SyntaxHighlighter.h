@@ -2,8 +2,8 @@
 
 #include "markdown/TextOutputFormat.h"
 
-// The one code grammar: a C-family/Swift-like lexer used for every code block, whatever its
-// declared language. Characters it has no rule for are reported as plain text, so every input
+// The one code grammar: a C-family lexer, with the keywords of the common curly-brace and scripting
+// languages, used for every code block whatever its declared language. Characters it has no rule for are reported as plain text, so every input
 // comes out whole.
 class SyntaxHighlighter
 {

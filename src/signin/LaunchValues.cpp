@@ -47,7 +47,7 @@ void writeLaunchValues()
 
     AppEnviroment::setAppName(QStringLiteral("图秀"));
     AppEnviroment::setAppEnName(QStringLiteral("Tovix"));
-    AppEnviroment::setAppleID({}); // no store listing on this platform
+    AppEnviroment::setAppleID({}); // the app has no store listing
     AppEnviroment::setMainAppBundleID(QStringLiteral("app.tovix.Tovix"));
     AppEnviroment::setAppGroup(QStringLiteral("group.") + AppEnviroment::MainAppBundleID());
     AppEnviroment::setAvaliableSchemes({QStringLiteral("drovane"), QStringLiteral("tovix")});

@@ -20,7 +20,7 @@ private slots:
 
 namespace {
 
-// Members of the platform's own 64-bit spelling, which the transformer reads as qint64.
+// Members declared std::int64_t (long here), which the transformer reads as qint64 (long long).
 struct WrappedLong : SuperCodable
 {
     Super<std::int64_t> value = recordDefaultValue<std::int64_t>(5);
