@@ -68,20 +68,6 @@ HttpReply& HttpReply::withHeader(const QByteArray& name, const QByteArray& value
     return *this;
 }
 
-QByteArray HttpReply::serialize(bool closeAfter) const
-{
-    QByteArray out;
-    out.reserve(body.size() + 256);
-    out += "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
-    for (const auto& [name, value] : headers)
-        out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    out += closeAfter ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
-    out += "Server: tovix-local-service\r\n\r\n";
-    out += body;
-    return out;
-}
-
 QByteArray reasonPhrase(int status)
 {
     switch (status) {

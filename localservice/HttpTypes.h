@@ -10,7 +10,7 @@
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
-// One request as the handlers see it: copied out of the server's request object.
+// One request as the handlers see it.
 struct HttpExchange {
     QByteArray method; // "GET", "POST", ...
     QString path;      // percent-decoded
@@ -41,9 +41,7 @@ struct HttpReply {
     static HttpReply redirect(int status, const QByteArray& location);
 
     HttpReply& withHeader(const QByteArray& name, const QByteArray& value);
-
-    // Status line, headers (Content-Length added) and body, ready for the socket.
-    QByteArray serialize(bool closeAfter) const;
 };
 
+// The status line's text for a status.
 QByteArray reasonPhrase(int status);

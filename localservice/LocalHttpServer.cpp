@@ -4,82 +4,9 @@
 #include "Multipart.h"
 
 #include <QElapsedTimer>
-#include <QHttpServerRequest>
 #include <QJsonDocument>
-#include <QPointer>
-#include <QTcpSocket>
-#include <QTimer>
-
-#include <map>
 
 namespace {
-
-// Replies of one connection, written strictly in request order (HTTP/1.1 pipelining), each as
-// soon as it and every earlier one are ready. Lives as a child of its socket.
-class ReplyQueue : public QObject {
-public:
-    explicit ReplyQueue(QTcpSocket* socket) : QObject(socket), m_socket(socket)
-    {
-        setObjectName(name());
-    }
-
-    static ReplyQueue* of(QTcpSocket* socket)
-    {
-        // Found by name: the socket has children of its own, and this class has no meta-object.
-        if (QObject* queue = socket->findChild<QObject*>(name(), Qt::FindDirectChildrenOnly))
-            return static_cast<ReplyQueue*>(queue);
-        return new ReplyQueue(socket);
-    }
-
-    quint64 reserve() { return m_next++; }
-
-    void complete(quint64 slot, QByteArray bytes, bool closeAfter, bool drop)
-    {
-        m_done.emplace(slot, Done{std::move(bytes), closeAfter, drop});
-        while (!m_done.empty() && m_done.begin()->first == m_written) {
-            const Done done = std::move(m_done.begin()->second);
-            m_done.erase(m_done.begin());
-            ++m_written;
-            if (m_socket->state() != QAbstractSocket::ConnectedState)
-                continue;
-            if (done.drop) {
-                m_socket->abort();
-                continue;
-            }
-            m_socket->write(done.bytes);
-            if (done.closeAfter)
-                m_socket->disconnectFromHost();
-        }
-    }
-
-private:
-    static QString name() { return QStringLiteral("tovix-reply-queue"); }
-    struct Done {
-        QByteArray bytes;
-        bool closeAfter;
-        bool drop;
-    };
-    QTcpSocket* m_socket;
-    quint64 m_next = 0;
-    quint64 m_written = 0;
-    std::map<quint64, Done> m_done;
-};
-
-QByteArray methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    case QHttpServerRequest::Method::Connect: return "CONNECT";
-    case QHttpServerRequest::Method::Trace: return "TRACE";
-    default: return "UNKNOWN";
-    }
-}
 
 bool isDebugPath(const QString& path)
 {
@@ -88,19 +15,16 @@ bool isDebugPath(const QString& path)
 
 } // namespace
 
-LocalHttpServer::LocalHttpServer(ServiceState* state, ServiceApi* api, WebPages* pages,
-                                 const ServiceOptions* options, FaultSwitches* faults, QObject* parent)
-    : QAbstractHttpServer(parent), m_state(state), m_api(api), m_pages(pages), m_options(options),
-      m_faults(faults)
+LocalHttpServer::LocalHttpServer(ServiceState* state, ServiceApi* api, const ServiceOptions* options,
+                                 FaultSwitches* faults, QByteArray debugSecret)
+    : m_state(state), m_api(api), m_options(options), m_faults(faults), m_debugSecret(std::move(debugSecret))
 {
 }
 
-bool LocalHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+HttpTransport::Answer LocalHttpServer::answer(const HttpExchange& exchange)
 {
     QElapsedTimer timer;
     timer.start();
-    const HttpExchange exchange{methodName(request.method()), request.url().path(), request.query(),
-                                request.headers(), request.body()};
     ++m_requestCount;
 
     HttpReply reply;
@@ -118,28 +42,13 @@ bool LocalHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocke
         qInfo("%s %s -> %s (%lld ms)", exchange.method.constData(), qUtf8Printable(exchange.path),
               reply.drop ? "dropped" : QByteArray::number(reply.status).constData(), timer.elapsed());
     }
-
-    ReplyQueue* queue = ReplyQueue::of(socket);
-    const quint64 slot = queue->reserve();
-    const bool closeAfter = exchange.header("Connection").compare("close", Qt::CaseInsensitive) == 0;
-    const int delay = isDebugPath(exchange.path) ? 0 : m_faults->latencyMs + reply.extraDelayMs;
-    const QByteArray bytes = reply.drop ? QByteArray() : reply.serialize(closeAfter);
-    if (delay <= 0) {
-        queue->complete(slot, bytes, closeAfter, reply.drop);
-    } else {
-        // The timer belongs to the queue, so it goes away with a closed connection.
-        QTimer::singleShot(delay, Qt::PreciseTimer, queue,
-                           [queue, slot, bytes, closeAfter, drop = reply.drop] {
-                               queue->complete(slot, bytes, closeAfter, drop);
-                           });
-    }
-    return true;
+    const int hold = isDebugPath(exchange.path) ? 0 : m_faults->latencyMs + reply.extraDelayMs;
+    return {std::move(reply), hold};
 }
 
-void LocalHttpServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)
+qint64 LocalHttpServer::bodyLimit(const QString& path) const
 {
-    // Not reached: handleRequest answers every request.
-    socket->abort();
+    return m_api->isApiPath(path) ? m_api->bodyLimit(path) : m_options->maxBodyBytes;
 }
 
 bool LocalHttpServer::takeShare(double rate, double* accumulator)
@@ -155,12 +64,16 @@ bool LocalHttpServer::takeShare(double rate, double* accumulator)
 
 HttpReply LocalHttpServer::route(const HttpExchange& exchange)
 {
-    if (std::optional<HttpReply> reply = m_api->handle(exchange))
-        return *reply;
-    if (std::optional<HttpReply> reply = m_pages->handle(exchange))
-        return *reply;
+    for (const Routes& routes : m_routes) {
+        if (std::optional<HttpReply> reply = routes(exchange))
+            return *reply;
+    }
     if (exchange.path.startsWith(QLatin1String("/images/")) || exchange.path.contains(QLatin1String("..")))
         return imageFile(exchange);
+    if (isDebugPath(exchange.path)) {
+        if (std::optional<HttpReply> refusal = refuseDebugAccess(exchange))
+            return *refusal;
+    }
     if (exchange.path == QLatin1String("/__debug/requests") && exchange.method == "GET") {
         QJsonArray list;
         for (const QJsonObject& entry : m_recent)
@@ -174,6 +87,24 @@ HttpReply LocalHttpServer::route(const HttpExchange& exchange)
     if (std::optional<HttpReply> reply = HankoRoutes::shared().handle(exchange))
         return *reply;
     return HttpReply::failure(404, QStringLiteral("no such path: %1").arg(exchange.path.left(200)));
+}
+
+std::optional<HttpReply> LocalHttpServer::refuseDebugAccess(const HttpExchange& exchange) const
+{
+    // A browser puts Origin on every cross-site request it sends, forms included: no web page
+    // open on this machine may flip the switches or read what came in.
+    for (const auto& header : exchange.headers) {
+        if (header.first.compare("Origin", Qt::CaseInsensitive) == 0)
+            return HttpReply::failure(403, QStringLiteral("debug routes are not for web pages"));
+    }
+    const QByteArray secret = exchange.header("X-Debug-Secret");
+    // Every byte is compared whatever the first difference, so timing tells nothing.
+    unsigned char difference = secret.size() == m_debugSecret.size() ? 0 : 1;
+    for (qsizetype i = 0; i < secret.size() && i < m_debugSecret.size(); ++i)
+        difference |= static_cast<unsigned char>(secret[i] ^ m_debugSecret[i]);
+    if (m_debugSecret.isEmpty() || difference != 0)
+        return HttpReply::failure(403, QStringLiteral("debug routes want the X-Debug-Secret the service printed"));
+    return std::nullopt;
 }
 
 HttpReply LocalHttpServer::imageFile(const HttpExchange& exchange)

@@ -1,31 +1,41 @@
 #pragma once
 
+#include "HttpTransport.h"
 #include "HttpTypes.h"
 #include "ServiceApi.h"
 #include "ServiceOptions.h"
 #include "ServiceState.h"
-#include "WebPages.h"
 
-#include <QAbstractHttpServer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 
-// The HTTP front: takes each request off QtHttpServer, applies the fault switches, routes it
-// to the service calls, the web pages or the image store, and writes the replies of one
-// connection in the order its requests came, however long each was held.
-class LocalHttpServer : public QAbstractHttpServer {
-    Q_OBJECT
-public:
-    LocalHttpServer(ServiceState* state, ServiceApi* api, WebPages* pages, const ServiceOptions* options,
-                    FaultSwitches* faults, QObject* parent = nullptr);
+#include <functional>
+#include <optional>
+#include <vector>
 
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+// The service's front: applies the fault switches, routes each request to the handlers that were
+// added (the service calls, the web pages, ...), then to the image store and the debug routes,
+// and tells the transport how long to hold each reply.
+class LocalHttpServer {
+public:
+    // Answers the requests that are its own; nothing for the others.
+    using Routes = std::function<std::optional<HttpReply>(const HttpExchange&)>;
+
+    // debugSecret: what a request to "/__debug/…" carries in its "X-Debug-Secret" header.
+    LocalHttpServer(ServiceState* state, ServiceApi* api, const ServiceOptions* options, FaultSwitches* faults,
+                    QByteArray debugSecret);
+
+    // Handlers are asked in the order they were added; the service calls come first.
+    void addRoutes(Routes routes) { m_routes.push_back(std::move(routes)); }
+
+    HttpTransport::Answer answer(const HttpExchange& exchange);
+    QByteArray debugSecret() const { return m_debugSecret; }
+    qint64 bodyLimit(const QString& path) const;
 
 private:
     HttpReply route(const HttpExchange& exchange);
+    std::optional<HttpReply> refuseDebugAccess(const HttpExchange& exchange) const;
     HttpReply imageFile(const HttpExchange& exchange);
     HttpReply debugFaults(const HttpExchange& exchange);
     QJsonObject faultsJson() const;
@@ -35,9 +45,10 @@ private:
 
     ServiceState* m_state;
     ServiceApi* m_api;
-    WebPages* m_pages;
     const ServiceOptions* m_options;
     FaultSwitches* m_faults;
+    QByteArray m_debugSecret;
+    std::vector<Routes> m_routes;
     double m_errorAccumulator = 0;
     double m_dropAccumulator = 0;
     QList<QJsonObject> m_recent; // the last requests, for tests to look at

@@ -30,7 +30,8 @@ public:
     static QString binaryPath() { return QStringLiteral(TOVIX_LOCAL_SERVICE_BINARY); }
     QProcess& process() { return m_process; }
 
-    // Starts with "--port 0" and the given arguments, and waits for the "listening on" line.
+    // Starts with "--port 0" and the given arguments, and waits for the "listening on" line and
+    // the "debug secret" line after it.
     bool start(int timeoutMs = 15000)
     {
         m_process.start(binaryPath(), QStringList{QStringLiteral("--port"), QStringLiteral("0")} + m_arguments);
@@ -40,25 +41,18 @@ public:
         }
         QElapsedTimer timer;
         timer.start();
-        while (!m_process.canReadLine()) {
-            const int left = timeoutMs - int(timer.elapsed());
-            if (left <= 0 || m_process.state() != QProcess::Running || !m_process.waitForReadyRead(left)) {
-                if (!m_process.canReadLine()) {
-                    m_error = QStringLiteral("tovix-local-service printed no address");
-                    stop();
-                    return false;
-                }
-            }
-        }
-        const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-        static const QRegularExpression pattern(QStringLiteral("^listening on (http://127\\.0\\.0\\.1:(\\d+))$"));
-        const QRegularExpressionMatch match = pattern.match(line);
-        if (!match.hasMatch()) {
-            m_error = QStringLiteral("unexpected first line: ") + line;
+        static const QRegularExpression listening(QStringLiteral("^listening on (http://127\\.0\\.0\\.1:(\\d+))$"));
+        static const QRegularExpression secret(QStringLiteral("^debug secret: ([0-9a-f]+)$"));
+        const QRegularExpressionMatch origin = listening.match(readLine(timer, timeoutMs));
+        const QRegularExpressionMatch debug = origin.hasMatch() ? secret.match(readLine(timer, timeoutMs))
+                                                                : QRegularExpressionMatch();
+        if (!origin.hasMatch() || !debug.hasMatch()) {
+            m_error = QStringLiteral("tovix-local-service did not print its address and debug secret");
             stop();
             return false;
         }
-        m_origin = match.captured(1);
+        m_origin = origin.captured(1);
+        m_debugSecret = debug.captured(1).toLatin1();
         return true;
     }
 
@@ -67,6 +61,9 @@ public:
     QUrl url(const QString& pathAndQuery) const { return QUrl(m_origin + pathAndQuery); }
     qint64 pid() const { return m_process.processId(); }
     QString errorString() const { return m_error; }
+    // What requests to "/__debug/…" carry in their debugSecretHeader.
+    QByteArray debugSecret() const { return m_debugSecret; }
+    static constexpr const char* debugSecretHeader = "X-Debug-Secret";
 
     // SIGTERM, then a kill after the timeout; the exit code, or -1 when it had to be killed.
     int stop(int timeoutMs = 5000)
@@ -82,8 +79,22 @@ public:
     }
 
 private:
+    // The next line of standard output, without its end; empty when none came in time.
+    QString readLine(const QElapsedTimer& timer, int timeoutMs)
+    {
+        while (!m_process.canReadLine()) {
+            const int left = timeoutMs - int(timer.elapsed());
+            if (left <= 0 || m_process.state() != QProcess::Running || !m_process.waitForReadyRead(left)) {
+                if (!m_process.canReadLine())
+                    return {};
+            }
+        }
+        return QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+
     QStringList m_arguments;
     QProcess m_process;
     QString m_origin;
+    QByteArray m_debugSecret;
     QString m_error;
 };

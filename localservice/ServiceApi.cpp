@@ -125,7 +125,7 @@ std::optional<HttpReply> ServiceApi::handle(const HttpExchange& exchange)
         return HttpReply::failure(404, QStringLiteral("user not found; call /createUser first"));
 
     const bool upload = exchange.path == QLatin1String("/uploadAvtar");
-    const qint64 limit = upload ? m_options->maxUploadBytes : m_options->maxBodyBytes;
+    const qint64 limit = bodyLimit(exchange.path);
     if (exchange.body.size() > limit)
         return HttpReply::failure(413, QStringLiteral("the body is larger than %1 bytes").arg(limit));
 
@@ -149,6 +149,11 @@ HttpReply ServiceApi::authFailure(ServiceState::TokenStatus status) const
     default:
         return HttpReply::failure(401, QStringLiteral("Unauthorized: missing bearer token"));
     }
+}
+
+qint64 ServiceApi::bodyLimit(const QString& path) const
+{
+    return path == QLatin1String("/uploadAvtar") ? m_options->maxUploadBytes : m_options->maxBodyBytes;
 }
 
 // The service sets a session cookie and a region cookie on the account replies, so the

@@ -17,6 +17,8 @@ public:
     // The reply to an API call; nothing when the path is not one of the service's calls.
     std::optional<HttpReply> handle(const HttpExchange& exchange);
     bool isApiPath(const QString& path) const { return m_routes.contains(path); }
+    // Largest body a call takes: pictures are larger than JSON.
+    qint64 bodyLimit(const QString& path) const;
 
 private:
     struct Call {

@@ -57,6 +57,10 @@ bool parseServiceOptions(const QStringList& arguments, ServiceOptions* options, 
         {"upload-rate", "Hold upload replies as if the body arrived at this many bytes/s.", "BPS"},
         {"max-upload-bytes", "Largest accepted upload body (default 10 MiB).", "N"},
         {"max-body-bytes", "Largest accepted JSON or form body (default 256 KiB).", "N"},
+        {"max-connections", "Connections open at once (default 1024).", "N"},
+        {"header-timeout", "Milliseconds a connection may take to send its headers (default 10000).", "MS"},
+        {"body-timeout", "Milliseconds a request may take to send its body (default 60000).", "MS"},
+        {"idle-timeout", "Milliseconds a connection may stay silent (default 15000).", "MS"},
         {"quiet", "Do not log one line per request."},
     });
     if (!parser.parse(arguments)) {
@@ -75,6 +79,8 @@ bool parseServiceOptions(const QStringList& arguments, ServiceOptions* options, 
     ServiceOptions o;
     qint64 port = o.port, taskDelay = o.faults.taskDelayMs, latency = 0, ttl = 0, rate = 0;
     qint64 maxUpload = o.maxUploadBytes, maxBody = o.maxBodyBytes, expiredStatus = 401;
+    qint64 maxConnections = o.maxConnections, headerTimeout = o.headerTimeoutMs, bodyTimeout = o.bodyTimeoutMs,
+           idleTimeout = o.idleTimeoutMs;
     if (!readInt(parser, "port", 0, 65535, &port, error)
         || !readInt(parser, "task-delay", 0, 600000, &taskDelay, error)
         || !readInt(parser, "latency", 0, 60000, &latency, error)
@@ -82,7 +88,11 @@ bool parseServiceOptions(const QStringList& arguments, ServiceOptions* options, 
         || !readInt(parser, "upload-rate", 0, 1LL << 40, &rate, error)
         || !readInt(parser, "max-upload-bytes", 1, 512LL * 1024 * 1024, &maxUpload, error)
         || !readInt(parser, "max-body-bytes", 1, 64LL * 1024 * 1024, &maxBody, error)
-        || !readInt(parser, "expired-status", 200, 401, &expiredStatus, error))
+        || !readInt(parser, "expired-status", 200, 401, &expiredStatus, error)
+        || !readInt(parser, "max-connections", 16, 100000, &maxConnections, error)
+        || !readInt(parser, "header-timeout", 100, 600000, &headerTimeout, error)
+        || !readInt(parser, "body-timeout", 100, 3600000, &bodyTimeout, error)
+        || !readInt(parser, "idle-timeout", 1000, 3600000, &idleTimeout, error))
         return false;
     qint64 emojiDelay = taskDelay;
     if (!readInt(parser, "emoji-delay", 0, 600000, &emojiDelay, error))
@@ -106,6 +116,10 @@ bool parseServiceOptions(const QStringList& arguments, ServiceOptions* options, 
     o.tokenTtlSeconds = int(ttl);
     o.maxUploadBytes = maxUpload;
     o.maxBodyBytes = maxBody;
+    o.maxConnections = int(maxConnections);
+    o.headerTimeoutMs = int(headerTimeout);
+    o.bodyTimeoutMs = int(bodyTimeout);
+    o.idleTimeoutMs = int(idleTimeout);
     o.quiet = parser.isSet("quiet");
     if (parser.isSet("dev-token")) {
         o.devToken = parser.value("dev-token");

@@ -1,7 +1,10 @@
 // tovix-local-service: a loopback stand-in of the Tovix task service, its login pages and its
-// image store, for development and tests. Prints "listening on http://127.0.0.1:PORT" first.
+// image store, for development and tests. Prints "listening on http://127.0.0.1:PORT" first and
+// "debug secret: HEX" (what requests to "/__debug/…" carry in "X-Debug-Secret") next.
+#include "HttpTransport.h"
 #include "ImageStore.h"
 #include "LocalHttpServer.h"
+#include "SecretMask.h"
 #include "ServiceApi.h"
 #include "ServiceOptions.h"
 #include "ServiceState.h"
@@ -10,12 +13,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSocketNotifier>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -48,10 +52,33 @@ bool installStopSignals(QCoreApplication* app)
     return true;
 }
 
+// Raises the soft limit on open descriptors as far as the hard one allows, and returns it.
+rlim_t raiseDescriptorLimit()
+{
+    rlimit limit = {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return limit.rlim_cur;
+}
+
+QByteArray newDebugSecret()
+{
+    QByteArray random(16, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(random.data()),
+                                         reinterpret_cast<quint32*>(random.data() + random.size()));
+    return random.toHex();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    installMaskingMessageHandler();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tovix-local-service"));
 
@@ -68,39 +95,47 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    auto* tcpServer = new QTcpServer;
-    tcpServer->setMaxPendingConnections(256);
-    if (!tcpServer->listen(QHostAddress::LocalHost, options.port)) {
-        std::fprintf(stderr, "cannot listen on 127.0.0.1:%u: %s\n", options.port,
-                     qPrintable(tcpServer->errorString()));
-        delete tcpServer;
-        return 1;
-    }
-    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(tcpServer->serverPort());
-    if (options.publicOrigin.isEmpty())
-        options.publicOrigin = origin;
-
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tovix-local-service-XXXXXX"));
     if (!folder.isValid()) {
         std::fprintf(stderr, "cannot make a temporary folder\n");
-        delete tcpServer;
         return 1;
     }
+    // Room for every connection the cap lets in, and for the service's own files besides.
+    const rlim_t descriptors = raiseDescriptorLimit();
+    constexpr rlim_t reserved = 64;
+    TransportLimits limits;
+    limits.maxConnections = int(qMin<rlim_t>(rlim_t(options.maxConnections), descriptors > 2 * reserved ? descriptors - reserved : reserved));
+    limits.headerTimeoutMs = options.headerTimeoutMs;
+    limits.bodyTimeoutMs = options.bodyTimeoutMs;
+    limits.idleTimeoutMs = options.idleTimeoutMs;
+
+    HttpTransport transport(limits);
+    if (!transport.listen(options.port, &error)) {
+        std::fprintf(stderr, "cannot listen on 127.0.0.1:%u: %s\n", options.port, qPrintable(error));
+        return 1;
+    }
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(transport.port());
+    if (options.publicOrigin.isEmpty())
+        options.publicOrigin = origin;
+
     FaultSwitches faults = options.faults;
     ImageStore images(folder.path(), 5000, 1024LL * 1024 * 1024);
     ServiceState state(&images, options.publicOrigin, &faults);
     QFile seed(QStringLiteral(":/seed/seed.json"));
     if (!seed.open(QIODevice::ReadOnly) || !state.loadSeed(seed.readAll(), options.devToken, &error)) {
         std::fprintf(stderr, "cannot load the seed data: %s\n", qPrintable(error));
-        delete tcpServer;
         return 1;
     }
     ServiceApi api(&state, &options, &faults);
     WebPages pages(&state, &options);
-    LocalHttpServer server(&state, &api, &pages, &options, &faults);
-    server.bind(tcpServer);
+    LocalHttpServer server(&state, &api, &options, &faults, newDebugSecret());
+    server.addRoutes([&api](const HttpExchange& exchange) { return api.handle(exchange); });
+    server.addRoutes([&pages](const HttpExchange& exchange) { return pages.handle(exchange); });
+    transport.serve([&server](const QString& path) { return server.bodyLimit(path); },
+                    [&server](const HttpExchange& exchange) { return server.answer(exchange); });
 
     std::printf("listening on %s\n", qPrintable(origin));
+    std::printf("debug secret: %s\n", server.debugSecret().constData());
     std::fflush(stdout);
     const int code = app.exec();
     std::fprintf(stderr, "tovix-local-service stopped\n");

@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config ccache git
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-svg-dev
   qt6-webengine-dev qt6-webengine-dev-tools
-  qt6-httpserver-dev
+  qt6-httpserver-dev libmicrohttpd-dev
   qt6-image-formats-plugins libheif-dev
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qcoro-qt6-dev

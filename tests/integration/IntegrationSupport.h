@@ -16,7 +16,10 @@
 class ServiceProbe
 {
 public:
-    explicit ServiceProbe(const LocalServiceProcess &service) : m_origin(service.originText()) {}
+    explicit ServiceProbe(const LocalServiceProcess &service)
+        : m_origin(service.originText()), m_secret(service.debugSecret())
+    {
+    }
 
     // The requests the service recorded (oldest first), and how many it has seen in all.
     QJsonArray requests() { return get(QStringLiteral("/__debug/requests")).value("requests").toArray(); }
@@ -40,7 +43,7 @@ public:
     // Flips the fault switches (latencyMs, errorRate, dropRate, faultPaths, expireTokens, ...).
     bool setFaults(const QJsonObject &faults)
     {
-        QNetworkRequest request(QUrl(m_origin + QStringLiteral("/__debug/faults")));
+        QNetworkRequest request = debugRequest(QStringLiteral("/__debug/faults"));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         QNetworkReply *reply = m_manager.post(request, QJsonDocument(faults).toJson(QJsonDocument::Compact));
         wait(reply);
@@ -57,11 +60,17 @@ public:
 private:
     QJsonObject get(const QString &path)
     {
-        QNetworkReply *reply = m_manager.get(QNetworkRequest(QUrl(m_origin + path)));
+        QNetworkReply *reply = m_manager.get(debugRequest(path));
         wait(reply);
         const QJsonObject envelope = QJsonDocument::fromJson(reply->readAll()).object();
         reply->deleteLater();
         return envelope.value("data").toObject();
+    }
+    QNetworkRequest debugRequest(const QString &path) const
+    {
+        QNetworkRequest request(QUrl(m_origin + path));
+        request.setRawHeader(LocalServiceProcess::debugSecretHeader, m_secret);
+        return request;
     }
     static void wait(QNetworkReply *reply)
     {
@@ -74,6 +83,7 @@ private:
     }
 
     QString m_origin;
+    QByteArray m_secret;
     QNetworkAccessManager m_manager;
 };
 

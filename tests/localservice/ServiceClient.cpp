@@ -20,6 +20,8 @@ QNetworkRequest ServiceClient::request(const QString& pathOrUrl, const QByteArra
     request.setRawHeader("X-Request-UTM-Source", "appstore");
     if (!token.isNull())
         request.setRawHeader("Authorization", "Bearer " + token);
+    if (request.url().path().startsWith(QLatin1String("/__debug/")))
+        request.setRawHeader(LocalServiceProcess::debugSecretHeader, m_service->debugSecret());
     return request;
 }
 

@@ -34,7 +34,8 @@ class HankoStandIn
 {
 public:
     explicit HankoStandIn(const LocalServiceProcess &service)
-        : m_origin(service.originText()), m_api(QUrl(m_origin + QStringLiteral("/hanko")))
+        : m_origin(service.originText()), m_debugSecret(service.debugSecret()),
+          m_api(QUrl(m_origin + QStringLiteral("/hanko")))
     {
     }
 
@@ -91,6 +92,7 @@ public:
     {
         QNetworkRequest request(QUrl(m_origin + QStringLiteral("/__debug/hanko")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader(LocalServiceProcess::debugSecretHeader, m_debugSecret);
         QNetworkReply *reply = m_manager.post(request, QJsonDocument(script).toJson(QJsonDocument::Compact));
         QSignalSpy done(reply, &QNetworkReply::finished);
         const bool ok = (reply->isFinished() || done.wait(5000)) && reply->error() == QNetworkReply::NoError;
@@ -100,6 +102,7 @@ public:
 
 private:
     QString m_origin;
+    QByteArray m_debugSecret;
     HankoAPI m_api;
     QNetworkAccessManager m_manager;
     int m_emails = 0;
