@@ -14,6 +14,8 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
 Q_LOGGING_CATEGORY(lcTransport, "tovix.localservice.http", QtInfoMsg)
 
@@ -23,13 +25,39 @@ namespace {
 // state to read the 413; past it the connection is closed.
 constexpr qint64 drainAllowance = 16 * 1024 * 1024;
 
-bool hasControlCharacters(const QByteArray& text)
+bool hasControlCharacters(const QByteArray& text, bool tabAllowed = false)
 {
     for (const char c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+        if ((static_cast<unsigned char>(c) < 0x20 && !(tabAllowed && c == '\t')) || c == 0x7f)
             return true;
     }
     return false;
+}
+
+// A header name is a token: no spaces (a space before the colon is how framing headers hide).
+bool isToken(const QByteArray& name)
+{
+    static constexpr std::string_view others = "!#$%&'*+-.^_`|~";
+    if (name.isEmpty())
+        return false;
+    for (const char c : name) {
+        const bool alphanumeric = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alphanumeric && others.find(c) == std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+// The request target in origin form ("/path?query") or absolute form ("http://host/path").
+std::optional<QUrl> targetUrl(const QByteArray& target)
+{
+    if (target.isEmpty() || target.contains(' ') || hasControlCharacters(target))
+        return std::nullopt;
+    const QUrl url = QUrl::fromEncoded(target.startsWith('/') ? "http://127.0.0.1" + target : target);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
+        || !url.path().startsWith('/') || url.path().contains(QChar(0)))
+        return std::nullopt;
+    return url;
 }
 
 } // namespace
@@ -68,8 +96,8 @@ struct HttpTransport::Callbacks {
         return nullptr;
     }
 
-    static MHD_Result access(void* cls, MHD_Connection* handle, const char*, const char* method, const char*,
-                             const char* data, size_t* size, void** context)
+    static MHD_Result access(void* cls, MHD_Connection* handle, const char*, const char* method,
+                             const char* version, const char* data, size_t* size, void** context)
     {
         auto* self = static_cast<HttpTransport*>(cls);
         auto* request = static_cast<Request*>(*context);
@@ -80,7 +108,7 @@ struct HttpTransport::Callbacks {
             request->connection = static_cast<Connection*>(
                 MHD_get_connection_info(handle, MHD_CONNECTION_INFO_SOCKET_CONTEXT)->socket_context);
             request->exchange.method = QByteArray(method);
-            return self->begin(request) ? MHD_YES : MHD_NO;
+            return self->begin(request, qstrcmp(version, MHD_HTTP_VERSION_1_1) == 0) ? MHD_YES : MHD_NO;
         }
         if (*size > 0)
             return self->receive(request, data, size) ? MHD_YES : MHD_NO;
@@ -173,7 +201,7 @@ bool HttpTransport::listen(quint16 port, QString* error)
         MHD_OPTION_CONNECTION_LIMIT, unsigned(m_limits.maxConnections),
         MHD_OPTION_CONNECTION_TIMEOUT, idleSeconds,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, m_limits.headerBytes,
-        MHD_OPTION_STRICT_FOR_CLIENT, 1,
+        MHD_OPTION_STRICT_FOR_CLIENT, 0, // begin() answers 400 where the strict mode only closes
         MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1,
         MHD_OPTION_URI_LOG_CALLBACK, &Callbacks::requestLine, this,
         MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::completed, this,
@@ -198,7 +226,7 @@ void HttpTransport::serve(BodyLimit bodyLimit, Handler handler)
     m_handler = std::move(handler);
 }
 
-bool HttpTransport::begin(Request* request)
+bool HttpTransport::begin(Request* request, bool http11)
 {
     HttpExchange& exchange = request->exchange;
     Connection* connection = request->connection;
@@ -211,23 +239,25 @@ bool HttpTransport::begin(Request* request)
             qCDebug(lcTransport, "  %s: %s", name.constData(), value.constData());
     }
 
-    // The target in origin form, as every client of ours sends it.
-    if (!target.startsWith('/') || hasControlCharacters(target)) {
-        refuse(request, 400, QStringLiteral("the request target must be a path"));
+    if (const std::optional<QUrl> url = targetUrl(target)) {
+        exchange.path = url->path();
+        exchange.query = QUrlQuery(*url);
     } else {
-        const QUrl url = QUrl::fromEncoded("http://127.0.0.1" + target);
-        exchange.path = url.path();
-        exchange.query = QUrlQuery(url);
-        if (!url.isValid() || exchange.path.contains(QChar(0)))
-            refuse(request, 400, QStringLiteral("the request target does not parse"));
+        refuse(request, 400, QStringLiteral("the request target does not parse"));
     }
 
-    // Framing both ways at once is how requests are smuggled past a proxy: refuse it.
+    // Framing both ways at once, or framing headers in disguise, is how requests are smuggled
+    // past a proxy: refuse them.
+    int hosts = 0;
     int lengths = 0;
     QByteArray length;
     QByteArray transferEncoding;
     for (const auto& [name, value] : exchange.headers) {
-        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+        if (!isToken(name) || hasControlCharacters(value, true))
+            refuse(request, 400, QStringLiteral("a header does not parse"));
+        if (name.compare("Host", Qt::CaseInsensitive) == 0) {
+            ++hosts;
+        } else if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
             ++lengths;
             length = value.trimmed();
         } else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
@@ -236,12 +266,16 @@ bool HttpTransport::begin(Request* request)
     }
     bool declaredOk = true;
     const qint64 declared = length.isEmpty() ? 0 : length.toLongLong(&declaredOk);
-    if (lengths > 1)
+    if (hosts > 1 || (http11 && hosts == 0))
+        refuse(request, 400, QStringLiteral("an HTTP/1.1 request names one Host"));
+    else if (lengths > 1)
         refuse(request, 400, QStringLiteral("more than one Content-Length"));
     else if (lengths == 1 && !transferEncoding.isEmpty())
         refuse(request, 400, QStringLiteral("Content-Length together with Transfer-Encoding"));
     else if (!declaredOk || declared < 0)
         refuse(request, 400, QStringLiteral("Content-Length is not a length"));
+    else if (!transferEncoding.isEmpty() && transferEncoding.trimmed().compare("chunked", Qt::CaseInsensitive) != 0)
+        refuse(request, 501, QStringLiteral("chunked is the only transfer coding understood"));
     if (!m_handler)
         refuse(request, 503, QStringLiteral("the service is starting"));
     if (request->refusal)

@@ -58,7 +58,7 @@ private:
     struct Callbacks; // libmicrohttpd's entry points
     friend struct Callbacks;
 
-    bool begin(Request* request);
+    bool begin(Request* request, bool http11);
     bool receive(Request* request, const char* data, size_t* size);
     bool answer(Request* request);
     void refuse(Request* request, int status, const QString& reason);

@@ -6,24 +6,39 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 #include <QUuid>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
 constexpr int maxTokens = 20000;
+constexpr qsizetype tokenRandomBytes = 16;
+constexpr qsizetype tokenSealBytes = 8;
 
 QDateTime now()
 {
     return QDateTime::currentDateTimeUtc();
 }
 
+QByteArray randomBytes(qsizetype count)
+{
+    QByteArray bytes(count, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(bytes.data()),
+                                         reinterpret_cast<quint32*>(bytes.data() + bytes.size()));
+    return bytes;
+}
+
 } // namespace
 
 ServiceState::ServiceState(ImageStore* images, QString origin, const FaultSwitches* faults)
-    : m_images(images), m_origin(std::move(origin)), m_faults(faults)
+    : m_images(images), m_origin(std::move(origin)), m_faults(faults), m_tokenKey(randomBytes(32))
 {
 }
 
@@ -44,36 +59,106 @@ QString ServiceState::uniqueCode()
     }
 }
 
-ServiceState::TokenStatus ServiceState::checkToken(const QString& token, QString* userId) const
+ServiceState::TokenStatus ServiceState::checkToken(const QString& token, QString* userId)
 {
     if (token.isEmpty())
         return TokenStatus::Missing;
-    const auto it = m_tokens.constFind(token);
-    if (it == m_tokens.constEnd())
-        return TokenStatus::Unknown;
+    const auto it = m_tokens.find(token);
+    if (it == m_tokens.end()) // one of ours that was forgotten to make room has expired
+        return isSealed(token) ? TokenStatus::Expired : TokenStatus::Unknown;
     *userId = it->userId;
     if (it->alwaysExpired || m_faults->expireTokens || (it->expires.isValid() && now() >= it->expires))
         return TokenStatus::Expired;
+    it->lastUse = ++m_useCount;
     return TokenStatus::Valid;
+}
+
+QByteArray ServiceState::seal(const QByteArray& random) const
+{
+    return QMessageAuthenticationCode::hash(random, m_tokenKey, QCryptographicHash::Sha256).left(tokenSealBytes);
+}
+
+bool ServiceState::isSealed(const QString& token) const
+{
+    if (!token.startsWith(QLatin1String("tvx.")) || token.size() != 4 + 2 * (tokenRandomBytes + tokenSealBytes))
+        return false;
+    const QByteArray bytes = QByteArray::fromHex(token.mid(4).toLatin1());
+    return bytes.size() == tokenRandomBytes + tokenSealBytes
+        && seal(bytes.left(tokenRandomBytes)) == bytes.mid(tokenRandomBytes);
 }
 
 QString ServiceState::issueToken(const QString& userId, int ttlSeconds)
 {
     if (m_tokens.size() >= maxTokens)
+        forgetOldTokens();
+    if (m_tokens.size() >= maxTokens)
         return {};
-    QByteArray random(24, Qt::Uninitialized);
-    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(random.data()),
-                                         reinterpret_cast<quint32*>(random.data() + random.size()));
-    const QString token = QStringLiteral("tvx.") + QString::fromLatin1(random.toHex());
-    m_tokens.insert(token, {userId, ttlSeconds > 0 ? now().addSecs(ttlSeconds) : QDateTime(), false});
+    // Sealed with the run's key, so a token that has been forgotten still reads as expired.
+    const QByteArray random = randomBytes(tokenRandomBytes);
+    const QString token = QStringLiteral("tvx.") + QString::fromLatin1((random + seal(random)).toHex());
+    TokenGrant grant{userId, ttlSeconds > 0 ? now().addSecs(ttlSeconds) : QDateTime()};
+    grant.lastUse = ++m_useCount;
+    m_tokens.insert(token, grant);
     return token;
+}
+
+void ServiceState::forgetOldTokens()
+{
+    const QDateTime at = now();
+    m_tokens.removeIf([&at](const auto& entry) {
+        return !entry.value().seeded && entry.value().expires.isValid() && at >= entry.value().expires;
+    });
+    if (m_tokens.size() < maxTokens)
+        return;
+    // Then the least recently used quarter, leaving the seeded ones.
+    std::vector<quint64> uses;
+    uses.reserve(size_t(m_tokens.size()));
+    for (const TokenGrant& grant : std::as_const(m_tokens)) {
+        if (!grant.seeded)
+            uses.push_back(grant.lastUse);
+    }
+    if (uses.empty())
+        return;
+    const size_t cut = qMin(uses.size() - 1, size_t(maxTokens / 4));
+    std::nth_element(uses.begin(), uses.begin() + qsizetype(cut), uses.end());
+    const quint64 oldest = uses[cut];
+    m_tokens.removeIf([oldest](const auto& entry) { return !entry.value().seeded && entry.value().lastUse <= oldest; });
+}
+
+void ServiceState::forgetLoginOnlyUsers()
+{
+    // Login users that never became service users own nothing: the least recent quarter goes,
+    // and their tokens with them.
+    QList<const AuthUser*> loginOnly;
+    for (const AuthUser& user : std::as_const(m_authUsers)) {
+        if (!m_users.contains(user.userId))
+            loginOnly.append(&user);
+    }
+    if (loginOnly.isEmpty())
+        return;
+    const qsizetype count = qMin(loginOnly.size(), qsizetype(qMax(1, maxUsers / 4)));
+    std::nth_element(loginOnly.begin(), loginOnly.begin() + (count - 1), loginOnly.end(),
+                     [](const AuthUser* a, const AuthUser* b) { return a->updated < b->updated; });
+    QSet<QString> gone;
+    for (qsizetype i = 0; i < count; ++i)
+        gone.insert(loginOnly[i]->userId);
+    m_tokens.removeIf([&gone](const auto& entry) { return !entry.value().seeded && gone.contains(entry.value().userId); });
+    for (const QString& id : std::as_const(gone)) {
+        m_userByEmail.remove(m_authUsers.value(id).email.toLower());
+        m_authUsers.remove(id);
+    }
 }
 
 const AuthUser* ServiceState::signIn(const QString& email)
 {
     const QString key = email.toLower();
-    if (const auto it = m_userByEmail.constFind(key); it != m_userByEmail.constEnd())
-        return &m_authUsers[*it];
+    if (const auto it = m_userByEmail.constFind(key); it != m_userByEmail.constEnd()) {
+        AuthUser* known = &m_authUsers[*it];
+        known->updated = now();
+        return known;
+    }
+    if (m_authUsers.size() >= maxUsers)
+        forgetLoginOnlyUsers();
     if (m_authUsers.size() >= maxUsers)
         return nullptr;
     AuthUser user;
@@ -273,10 +358,10 @@ bool ServiceState::loadSeed(const QByteArray& seedJson, const QString& devToken,
         if (token == QLatin1String("$DEV_TOKEN"))
             token = devToken;
         if (!token.isEmpty())
-            m_tokens.insert(token, {user.id, QDateTime(), false});
+            m_tokens.insert(token, {user.id, QDateTime(), false, true});
         const QString expiredToken = object.value("expiredToken").toString();
         if (!expiredToken.isEmpty())
-            m_tokens.insert(expiredToken, {user.id, QDateTime(), true});
+            m_tokens.insert(expiredToken, {user.id, QDateTime(), true, true});
 
         const std::pair<const char*, const char*> kinds[] = {{"Avatar", "avatars"}, {"Body", "bodies"}};
         for (const auto& [kind, key] : kinds) {

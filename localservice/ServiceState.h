@@ -23,10 +23,14 @@ public:
     bool loadSeed(const QByteArray& seedJson, const QString& devToken, QString* error);
 
     enum class TokenStatus { Missing, Unknown, Expired, Valid };
-    TokenStatus checkToken(const QString& token, QString* userId) const;
+    // A valid check counts as a use: the tokens used least recently are forgotten first.
+    TokenStatus checkToken(const QString& token, QString* userId);
+    // A new token; when the table is full, expired and then the least recently used tokens make
+    // room (they answer as expired from then on). Empty only when every token is a seeded one.
     QString issueToken(const QString& userId, int ttlSeconds);
 
-    // The login service: finds the user of that e-mail or makes one; nothing when full.
+    // The login service: finds the user of that e-mail or makes one. When full, the login users
+    // that never became service users make room; nothing when there are none.
     const AuthUser* signIn(const QString& email);
     const AuthUser* authUser(const QString& userId) const;
     // The user whose invitation code this is.
@@ -62,8 +66,14 @@ private:
         QString userId;
         QDateTime expires; // invalid: never
         bool alwaysExpired = false;
+        bool seeded = false; // never forgotten
+        quint64 lastUse = 0;
     };
     QString uniqueCode();
+    QByteArray seal(const QByteArray& random) const;
+    bool isSealed(const QString& token) const;
+    void forgetOldTokens();
+    void forgetLoginOnlyUsers();
     std::optional<QString> seedImage(const QString& file, QString* error);
 
     ImageStore* m_images;
@@ -72,6 +82,8 @@ private:
     QHash<QString, AuthUser> m_authUsers;   // by user id
     QHash<QString, QString> m_userByEmail;  // lower-case e-mail -> user id
     QHash<QString, TokenGrant> m_tokens;
+    QByteArray m_tokenKey; // this run's, for sealing tokens
+    quint64 m_useCount = 0;
     QHash<QString, ServiceUser> m_users;
     QHash<QString, QString> m_userByCode;
     QHash<QString, QString> m_seedImages;   // seed file -> image id
