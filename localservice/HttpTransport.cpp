@@ -143,6 +143,8 @@ struct HttpTransport::Callbacks {
             --self->m_connectionCount;
             *context = nullptr;
             delete connection;
+            // Below the cap again: the library takes up accepting on its next run, not this one.
+            self->scheduleRun();
         }
     }
 
@@ -235,6 +237,7 @@ bool HttpTransport::begin(Request* request, bool http11)
         enter(connection, &m_receivingBody);
     MHD_get_connection_values_n(request->handle, MHD_HEADER_KIND, &Callbacks::header, &exchange.headers);
     if (lcTransport().isDebugEnabled()) {
+        qCDebug(lcTransport, "%s %s", exchange.method.constData(), target.constData());
         for (const auto& [name, value] : exchange.headers)
             qCDebug(lcTransport, "  %s: %s", name.constData(), value.constData());
     }
@@ -425,6 +428,7 @@ void HttpTransport::shutDown(Connection* connection, const char* why)
 
 void HttpTransport::scheduleRun()
 {
+    m_runAgain = true;
     if (!m_libraryTimer->isActive() || m_libraryTimer->remainingTime() > 0)
         m_libraryTimer->start(0);
 }
@@ -433,8 +437,11 @@ void HttpTransport::run()
 {
     if (!m_daemon)
         return;
+    m_runAgain = false;
     MHD_run(m_daemon);
     MHD_UNSIGNED_LONG_LONG timeout = 0;
-    if (MHD_get_timeout(m_daemon, &timeout) == MHD_YES)
+    if (m_runAgain) // asked for from inside the run
+        m_libraryTimer->start(0);
+    else if (MHD_get_timeout(m_daemon, &timeout) == MHD_YES)
         m_libraryTimer->start(int(qMin<MHD_UNSIGNED_LONG_LONG>(timeout, INT_MAX)));
 }

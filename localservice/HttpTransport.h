@@ -84,5 +84,6 @@ private:
     Queue m_receivingBody;
     int m_connectionCount = 0;
     quint16 m_port = 0;
+    bool m_runAgain = false;
     QSet<MHD_Connection*> m_suspended; // holding a reply back
 };

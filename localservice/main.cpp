@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
@@ -90,6 +91,8 @@ int main(int argc, char** argv)
         std::fprintf(help ? stdout : stderr, "%s\n", qPrintable(error));
         return help ? 0 : 2;
     }
+    if (options.quiet) // the transport's refusals are lines per request too
+        QLoggingCategory::setFilterRules(QStringLiteral("tovix.localservice.http.info=false"));
     if (!installStopSignals(&app)) {
         std::fprintf(stderr, "cannot set up signal handling\n");
         return 1;

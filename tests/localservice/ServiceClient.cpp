@@ -7,7 +7,11 @@
 #include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QTcpSocket>
 #include <QTimer>
+
+#include <memory>
+#include <vector>
 
 QNetworkRequest ServiceClient::request(const QString& pathOrUrl, const QByteArray& token) const
 {
@@ -100,14 +104,76 @@ QByteArray pictureBytes(int width, int height, const char* format, QColor colour
     return bytes;
 }
 
-qint64 residentKiB(qint64 pid)
+static qint64 statusKiB(qint64 pid, const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+}
+
+qint64 residentKiB(qint64 pid)
+{
+    return statusKiB(pid, "VmRSS");
+}
+
+qint64 peakResidentKiB(qint64 pid)
+{
+    return statusKiB(pid, "VmHWM");
+}
+
+QByteArray rawExchange(quint16 port, const QByteArray& request, int timeoutMs)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(3000))
+        return {};
+    socket.write(request);
+    QByteArray answer;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs && !answer.contains("\r\n\r\n")
+           && socket.state() == QAbstractSocket::ConnectedState) {
+        socket.waitForReadyRead(50);
+        answer += socket.readAll();
+    }
+    return answer + socket.readAll();
+}
+
+int runConcurrently(int total, int clients, int inFlight,
+                    const std::function<QNetworkReply*(QNetworkAccessManager&, int)>& send,
+                    const std::function<void(int, QNetworkReply*)>& check, int timeoutMs)
+{
+    std::vector<std::unique_ptr<QNetworkAccessManager>> managers;
+    for (int i = 0; i < clients; ++i)
+        managers.push_back(std::make_unique<QNetworkAccessManager>());
+    int next = 0;
+    int done = 0;
+    QEventLoop loop;
+    std::function<void(QNetworkAccessManager*)> launch = [&](QNetworkAccessManager* manager) {
+        if (next >= total)
+            return;
+        const int index = next++;
+        QNetworkReply* reply = send(*manager, index);
+        QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, manager, index] {
+            check(index, reply);
+            reply->deleteLater();
+            if (++done == total)
+                loop.quit();
+            else
+                launch(manager);
+        });
+    };
+    for (auto& manager : managers) {
+        for (int i = 0; i < inFlight; ++i)
+            launch(manager.get());
+    }
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (done < total)
+        loop.exec();
+    return done;
 }

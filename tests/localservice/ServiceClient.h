@@ -10,6 +10,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <functional>
+
 // One finished exchange with the local service.
 struct Answer {
     int status = 0; // 0: no HTTP reply at all
@@ -52,5 +54,17 @@ private:
 // Encoded test pictures, drawn here.
 QByteArray pictureBytes(int width, int height, const char* format, QColor colour = QColor(200, 80, 60));
 
-// Resident memory of a process in KiB, from /proc/<pid>/status; -1 when unreadable.
+// Resident memory of a process in KiB, now and at its peak, from /proc/<pid>/status; -1 when
+// unreadable.
 qint64 residentKiB(qint64 pid);
+qint64 peakResidentKiB(qint64 pid);
+
+// One raw HTTP exchange over a fresh connection, for requests QNetworkAccessManager will not
+// send: what came back until the end of the reply's headers, the close or the time-out.
+QByteArray rawExchange(quint16 port, const QByteArray& request, int timeoutMs = 3000);
+
+// Runs `total` requests over `clients` managers, at most `inFlight` at a time on each: `send`
+// starts request i, `check` sees its finished reply. Returns how many finished in the time.
+int runConcurrently(int total, int clients, int inFlight,
+                    const std::function<QNetworkReply*(QNetworkAccessManager&, int)>& send,
+                    const std::function<void(int, QNetworkReply*)>& check, int timeoutMs = 45000);

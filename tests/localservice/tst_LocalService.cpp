@@ -30,25 +30,6 @@ bool eventually(Check check, int timeoutMs = 8000)
     return true;
 }
 
-// One raw HTTP exchange over a fresh connection: for requests QNetworkAccessManager will not send.
-QByteArray rawExchange(quint16 port, const QByteArray& request, int timeoutMs = 3000)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(3000))
-        return {};
-    socket.write(request);
-    QByteArray answer;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs && !answer.contains("\r\n\r\n")
-           && socket.state() == QAbstractSocket::ConnectedState) {
-        socket.waitForReadyRead(50);
-        answer += socket.readAll();
-    }
-    return answer;
-}
-
 } // namespace
 
 class tst_LocalService : public QObject {

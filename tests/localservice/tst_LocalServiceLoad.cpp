@@ -1,60 +1,39 @@
 #include "ServiceClient.h"
 
-#include <QEventLoop>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
-// Runs `total` requests over `clients` managers, at most `inFlight` at a time on each, and
-// counts the answers that were not the expected status. Bounded in count and in time.
+// Runs `total` GET requests, counting the answers that were not the expected status.
 struct LoadResult {
     int done = 0;
     int wrong = 0;
     qint64 elapsedMs = 0;
 };
 
-static LoadResult runLoad(const LocalServiceProcess& service, int total, int clients, int inFlight,
-                          const std::function<std::pair<QNetworkRequest, int>(int)>& make,
-                          int timeoutMs = 45000)
+static LoadResult runLoad(int total, int clients, int inFlight,
+                          const std::function<std::pair<QNetworkRequest, int>(int)>& make)
 {
-    std::vector<std::unique_ptr<QNetworkAccessManager>> managers;
-    for (int i = 0; i < clients; ++i)
-        managers.push_back(std::make_unique<QNetworkAccessManager>());
     LoadResult result;
-    int next = 0;
-    QEventLoop loop;
+    std::vector<int> expected(size_t(total), 0);
     QElapsedTimer timer;
     timer.start();
-    std::function<void(QNetworkAccessManager*)> launch = [&](QNetworkAccessManager* manager) {
-        if (next >= total)
-            return;
-        const auto [request, expected] = make(next++);
-        QNetworkReply* reply = manager->get(request);
-        QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, manager, expected = expected] {
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.done = runConcurrently(
+        total, clients, inFlight,
+        [&](QNetworkAccessManager& manager, int i) {
+            auto [request, status] = make(i);
+            expected[size_t(i)] = status;
+            return manager.get(request);
+        },
+        [&](int i, QNetworkReply* reply) {
             reply->readAll();
-            reply->deleteLater();
-            if (status != expected)
+            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != expected[size_t(i)])
                 ++result.wrong;
-            if (++result.done == total)
-                loop.quit();
-            else
-                launch(manager);
         });
-    };
-    for (auto& manager : managers) {
-        for (int i = 0; i < inFlight; ++i)
-            launch(manager.get());
-    }
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (result.done < total)
-        loop.exec();
     result.elapsedMs = timer.elapsed();
-    Q_UNUSED(service);
     return result;
 }
 
@@ -111,7 +90,7 @@ std::pair<QNetworkRequest, int> tst_LocalServiceLoad::mixed(int i) const
 void tst_LocalServiceLoad::concurrentRequestsAllSucceed()
 {
     // 8 clients, each with all of its 25 requests in flight at once.
-    const LoadResult result = runLoad(m_service, 200, 8, 25, [this](int i) { return mixed(i); });
+    const LoadResult result = runLoad(200, 8, 25, [this](int i) { return mixed(i); });
     qInfo("200 concurrent requests from 8 clients: %d answered, %d wrong, %lld ms", result.done, result.wrong,
           result.elapsedMs);
     QCOMPARE(result.done, 200);
@@ -121,11 +100,11 @@ void tst_LocalServiceLoad::concurrentRequestsAllSucceed()
 void tst_LocalServiceLoad::memoryStaysFlat()
 {
     // Warm up, so caches and pools of the first requests are not counted as growth.
-    const LoadResult warmUp = runLoad(m_service, 1000, 8, 4, [this](int i) { return mixed(i); });
+    const LoadResult warmUp = runLoad(1000, 8, 4, [this](int i) { return mixed(i); });
     QCOMPARE(warmUp.wrong, 0);
     const qint64 before = residentKiB(m_service.pid());
     QVERIFY(before > 0);
-    const LoadResult load = runLoad(m_service, 10000, 8, 4, [this](int i) { return mixed(i); });
+    const LoadResult load = runLoad(10000, 8, 4, [this](int i) { return mixed(i); });
     const qint64 after = residentKiB(m_service.pid());
     qInfo("service RSS: %lld KiB after 1000 warm-up requests, %lld KiB after 10000 more "
           "(%lld ms, %d wrong)", before, after, load.elapsedMs, load.wrong);
