@@ -22,7 +22,8 @@ Q_LOGGING_CATEGORY(lcTransport, "tovix.localservice.http", QtInfoMsg)
 namespace {
 
 // A body over its cap is still read (and thrown away) up to this much, so the client is in a
-// state to read the 413; past it the connection is closed.
+// state to read the 413; past it the connection is closed (the library cannot answer in the
+// middle of a body).
 constexpr qint64 drainAllowance = 16 * 1024 * 1024;
 
 bool hasControlCharacters(const QByteArray& text, bool tabAllowed = false)
@@ -60,11 +61,52 @@ std::optional<QUrl> targetUrl(const QByteArray& target)
     return url;
 }
 
+// What the headers say of the body, or why they cannot be taken at their word: framing both
+// ways at once, or framing headers in disguise, is how requests are smuggled past a proxy.
+struct Framing {
+    qint64 declared = 0; // Content-Length, 0 when chunked or absent
+    int status = 0;      // not 0: the request is refused with this
+    QString problem;
+};
+
+Framing readFraming(const HeaderList& headers, bool http11)
+{
+    Framing framing;
+    int hosts = 0;
+    int lengths = 0;
+    QByteArray length;
+    QByteArray transferEncoding;
+    for (const auto& [name, value] : headers) {
+        if (!isToken(name) || hasControlCharacters(value, true))
+            return {0, 400, QStringLiteral("a header does not parse")};
+        if (name.compare("Host", Qt::CaseInsensitive) == 0) {
+            ++hosts;
+        } else if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+            ++lengths;
+            length = value.trimmed();
+        } else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
+            transferEncoding += value;
+        }
+    }
+    bool numeric = true;
+    framing.declared = length.isEmpty() ? 0 : length.toLongLong(&numeric);
+    if (hosts > 1 || (http11 && hosts == 0))
+        return {0, 400, QStringLiteral("an HTTP/1.1 request names one Host")};
+    if (lengths > 1)
+        return {0, 400, QStringLiteral("more than one Content-Length")};
+    if (lengths == 1 && !transferEncoding.isEmpty())
+        return {0, 400, QStringLiteral("Content-Length together with Transfer-Encoding")};
+    if (!numeric || framing.declared < 0)
+        return {0, 400, QStringLiteral("Content-Length is not a length")};
+    if (!transferEncoding.isEmpty() && transferEncoding.trimmed().compare("chunked", Qt::CaseInsensitive) != 0)
+        return {0, 501, QStringLiteral("chunked is the only transfer coding understood")};
+    return framing;
+}
+
 } // namespace
 
 // One TCP connection: where it is in its request, and since when.
 struct HttpTransport::Connection {
-    MHD_Connection* handle = nullptr;
     int fd = -1;
     QByteArray target; // the request line's target of the request being read
     Queue* queue = nullptr;
@@ -87,12 +129,11 @@ struct HttpTransport::Request {
 };
 
 struct HttpTransport::Callbacks {
-    static void* requestLine(void* self, const char* target, MHD_Connection* handle)
+    static void* requestLine(void*, const char* target, MHD_Connection* handle)
     {
         if (auto* connection = static_cast<Connection*>(
                 MHD_get_connection_info(handle, MHD_CONNECTION_INFO_SOCKET_CONTEXT)->socket_context))
             connection->target = QByteArray(target);
-        Q_UNUSED(self);
         return nullptr;
     }
 
@@ -132,7 +173,6 @@ struct HttpTransport::Callbacks {
         auto* self = static_cast<HttpTransport*>(cls);
         if (change == MHD_CONNECTION_NOTIFY_STARTED) {
             auto* connection = new Connection;
-            connection->handle = handle;
             connection->fd = MHD_get_connection_info(handle, MHD_CONNECTION_INFO_CONNECTION_FD)->connect_fd;
             *context = connection;
             ++self->m_connectionCount;
@@ -198,6 +238,7 @@ bool HttpTransport::listen(quint16 port, QString* error)
     m_daemon = MHD_start_daemon(
         MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG, port, nullptr, nullptr,
         &Callbacks::access, this,
+        MHD_OPTION_EXTERNAL_LOGGER, &Callbacks::libraryMessage, this, // first, to hear every message
         MHD_OPTION_SOCK_ADDR, &address,
         MHD_OPTION_LISTEN_BACKLOG_SIZE, backlog,
         MHD_OPTION_CONNECTION_LIMIT, unsigned(m_limits.maxConnections),
@@ -208,7 +249,6 @@ bool HttpTransport::listen(quint16 port, QString* error)
         MHD_OPTION_URI_LOG_CALLBACK, &Callbacks::requestLine, this,
         MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::completed, this,
         MHD_OPTION_NOTIFY_CONNECTION, &Callbacks::connection, this,
-        MHD_OPTION_EXTERNAL_LOGGER, &Callbacks::libraryMessage, this,
         MHD_OPTION_END);
     if (!m_daemon) {
         *error = m_lastLibraryMessage.isEmpty() ? QStringLiteral("the HTTP server did not start") : m_lastLibraryMessage;
@@ -242,56 +282,31 @@ bool HttpTransport::begin(Request* request, bool http11)
             qCDebug(lcTransport, "  %s: %s", name.constData(), value.constData());
     }
 
+    const Framing framing = readFraming(exchange.headers, http11);
     if (const std::optional<QUrl> url = targetUrl(target)) {
         exchange.path = url->path();
         exchange.query = QUrlQuery(*url);
     } else {
         refuse(request, 400, QStringLiteral("the request target does not parse"));
     }
-
-    // Framing both ways at once, or framing headers in disguise, is how requests are smuggled
-    // past a proxy: refuse them.
-    int hosts = 0;
-    int lengths = 0;
-    QByteArray length;
-    QByteArray transferEncoding;
-    for (const auto& [name, value] : exchange.headers) {
-        if (!isToken(name) || hasControlCharacters(value, true))
-            refuse(request, 400, QStringLiteral("a header does not parse"));
-        if (name.compare("Host", Qt::CaseInsensitive) == 0) {
-            ++hosts;
-        } else if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
-            ++lengths;
-            length = value.trimmed();
-        } else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
-            transferEncoding += value;
+    if (framing.status != 0)
+        refuse(request, framing.status, framing.problem);
+    else if (!m_handler)
+        refuse(request, 503, QStringLiteral("the service is starting"));
+    if (!request->refusal) {
+        request->limit = m_bodyLimit(exchange.path);
+        if (framing.declared > request->limit) {
+            refuse(request, 413, QStringLiteral("the body is larger than %1 bytes").arg(request->limit));
+            // A little over the cap is read and thrown away, so the connection can go on.
+            if (framing.declared - request->limit <= drainAllowance)
+                return true;
         }
     }
-    bool declaredOk = true;
-    const qint64 declared = length.isEmpty() ? 0 : length.toLongLong(&declaredOk);
-    if (hosts > 1 || (http11 && hosts == 0))
-        refuse(request, 400, QStringLiteral("an HTTP/1.1 request names one Host"));
-    else if (lengths > 1)
-        refuse(request, 400, QStringLiteral("more than one Content-Length"));
-    else if (lengths == 1 && !transferEncoding.isEmpty())
-        refuse(request, 400, QStringLiteral("Content-Length together with Transfer-Encoding"));
-    else if (!declaredOk || declared < 0)
-        refuse(request, 400, QStringLiteral("Content-Length is not a length"));
-    else if (!transferEncoding.isEmpty() && transferEncoding.trimmed().compare("chunked", Qt::CaseInsensitive) != 0)
-        refuse(request, 501, QStringLiteral("chunked is the only transfer coding understood"));
-    if (!m_handler)
-        refuse(request, 503, QStringLiteral("the service is starting"));
-    if (request->refusal)
-        return answer(request);
-
-    request->limit = m_bodyLimit(exchange.path);
-    if (declared > request->limit) {
-        refuse(request, 413, QStringLiteral("the body is larger than %1 bytes").arg(request->limit));
-        // Far over the cap: answer now and close, rather than read what is not wanted.
-        if (declared - request->limit > drainAllowance)
-            return answer(request);
-    }
-    return true;
+    if (!request->refusal)
+        return true;
+    // Answered before the body, which is not read: the connection cannot carry another request.
+    request->refusal->withHeader("Connection", "close");
+    return answer(request);
 }
 
 bool HttpTransport::receive(Request* request, const char* data, size_t* size)

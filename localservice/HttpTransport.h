@@ -16,15 +16,6 @@ class QTimer;
 struct MHD_Connection;
 struct MHD_Daemon;
 
-// Bounds one connection has to keep to.
-struct TransportLimits {
-    int maxConnections = 1024;
-    int headerTimeoutMs = 10000; // from opening, or from the last reply, to the end of the headers
-    int bodyTimeoutMs = 60000;   // from the end of the headers to the end of the body
-    int idleTimeoutMs = 15000;   // no byte either way; whole seconds
-    size_t headerBytes = 32 * 1024; // request line and headers of one request
-};
-
 // The HTTP/1.1 side of the service, on libmicrohttpd driven from the Qt event loop: parses
 // requests, refuses what is malformed, ambiguous or too large before buffering it, closes slow and
 // idle connections, and hands each complete request to the handler on the GUI-less main thread.

@@ -10,6 +10,15 @@
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
+// Bounds every connection is held to.
+struct TransportLimits {
+    int maxConnections = 1024;
+    int headerTimeoutMs = 10000; // from opening, or from the last reply, to the end of the headers
+    int bodyTimeoutMs = 60000;   // from the end of the headers to the end of the body
+    int idleTimeoutMs = 15000;   // no byte either way; whole seconds
+    size_t headerBytes = 32 * 1024; // request line and headers of one request
+};
+
 // One request as the handlers see it.
 struct HttpExchange {
     QByteArray method; // "GET", "POST", ...

@@ -79,8 +79,8 @@ bool parseServiceOptions(const QStringList& arguments, ServiceOptions* options, 
     ServiceOptions o;
     qint64 port = o.port, taskDelay = o.faults.taskDelayMs, latency = 0, ttl = 0, rate = 0;
     qint64 maxUpload = o.maxUploadBytes, maxBody = o.maxBodyBytes, expiredStatus = 401;
-    qint64 maxConnections = o.maxConnections, headerTimeout = o.headerTimeoutMs, bodyTimeout = o.bodyTimeoutMs,
-           idleTimeout = o.idleTimeoutMs;
+    qint64 maxConnections = o.transport.maxConnections, headerTimeout = o.transport.headerTimeoutMs,
+           bodyTimeout = o.transport.bodyTimeoutMs, idleTimeout = o.transport.idleTimeoutMs;
     if (!readInt(parser, "port", 0, 65535, &port, error)
         || !readInt(parser, "task-delay", 0, 600000, &taskDelay, error)
         || !readInt(parser, "latency", 0, 60000, &latency, error)
@@ -116,10 +116,10 @@ bool parseServiceOptions(const QStringList& arguments, ServiceOptions* options, 
     o.tokenTtlSeconds = int(ttl);
     o.maxUploadBytes = maxUpload;
     o.maxBodyBytes = maxBody;
-    o.maxConnections = int(maxConnections);
-    o.headerTimeoutMs = int(headerTimeout);
-    o.bodyTimeoutMs = int(bodyTimeout);
-    o.idleTimeoutMs = int(idleTimeout);
+    o.transport.maxConnections = int(maxConnections);
+    o.transport.headerTimeoutMs = int(headerTimeout);
+    o.transport.bodyTimeoutMs = int(bodyTimeout);
+    o.transport.idleTimeoutMs = int(idleTimeout);
     o.quiet = parser.isSet("quiet");
     if (parser.isSet("dev-token")) {
         o.devToken = parser.value("dev-token");

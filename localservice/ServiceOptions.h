@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HttpTypes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,10 +26,7 @@ struct ServiceOptions {
     qint64 maxUploadBytes = 10 * 1024 * 1024;
     qint64 maxBodyBytes = 256 * 1024;
     int tokenTtlSeconds = 0;    // 0 = tokens from the login page never expire
-    int maxConnections = 1024;  // open at once; the longest-waiting idle ones make room for new ones
-    int headerTimeoutMs = 10000; // from opening (or the last reply) to the end of the headers
-    int bodyTimeoutMs = 60000;   // from the end of the headers to the end of the body
-    int idleTimeoutMs = 15000;   // no byte either way (whole seconds, rounded up)
+    TransportLimits transport;
     bool quiet = false;
     FaultSwitches faults;
 };

@@ -106,11 +106,9 @@ int main(int argc, char** argv)
     // Room for every connection the cap lets in, and for the service's own files besides.
     const rlim_t descriptors = raiseDescriptorLimit();
     constexpr rlim_t reserved = 64;
-    TransportLimits limits;
-    limits.maxConnections = int(qMin<rlim_t>(rlim_t(options.maxConnections), descriptors > 2 * reserved ? descriptors - reserved : reserved));
-    limits.headerTimeoutMs = options.headerTimeoutMs;
-    limits.bodyTimeoutMs = options.bodyTimeoutMs;
-    limits.idleTimeoutMs = options.idleTimeoutMs;
+    const rlim_t room = descriptors > 2 * reserved ? descriptors - reserved : reserved;
+    TransportLimits limits = options.transport;
+    limits.maxConnections = int(qMin(rlim_t(limits.maxConnections), room));
 
     HttpTransport transport(limits);
     if (!transport.listen(options.port, &error)) {
