@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <list>
-#include <memory>
 
 class QSocketNotifier;
 class QTimer;
@@ -18,7 +17,7 @@ struct MHD_Daemon;
 
 // The HTTP/1.1 side of the service, on libmicrohttpd driven from the Qt event loop: parses
 // requests, refuses what is malformed, ambiguous or too large before buffering it, closes slow and
-// idle connections, and hands each complete request to the handler on the GUI-less main thread.
+// idle connections, and hands each complete request to the handler on the event loop's thread.
 // Requests of one connection are answered in order: the next one is read only after the reply.
 class HttpTransport : public QObject {
     Q_OBJECT
