@@ -1,14 +1,14 @@
 #include "AppBasic/AppSettings.h"
 
+#include "AppBasic/JSONUtilities.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
 
-#include <nlohmann/json.hpp>
-
-using json = nlohmann::ordered_json;
+using json = kit::JSON;
 
 namespace {
 
@@ -63,44 +63,19 @@ json toJson(const QVariant &v)
     }
 }
 
+std::optional<QVariant> taggedValue(const json &o)
+{
+    if (o.size() == 1 && o.contains(kDataTag) && o[kDataTag].is_string())
+        return QByteArray::fromBase64(QByteArray::fromStdString(o[kDataTag].get<std::string>()));
+    if (o.size() == 1 && o.contains(kDateTag) && o[kDateTag].is_string())
+        return QDateTime::fromString(QString::fromStdString(o[kDateTag].get<std::string>()), Qt::ISODateWithMs);
+    return std::nullopt;
+}
+
+// A stored null reads back as no value.
 QVariant fromJson(const json &j)
 {
-    switch (j.type()) {
-    case json::value_t::null:
-    case json::value_t::discarded:
-        return {};
-    case json::value_t::boolean:
-        return j.get<bool>();
-    case json::value_t::number_integer:
-        return qlonglong(j.get<std::int64_t>());
-    case json::value_t::number_unsigned: {
-        const auto u = j.get<std::uint64_t>();
-        return u <= std::uint64_t(LLONG_MAX) ? QVariant(qlonglong(u)) : QVariant(qulonglong(u));
-    }
-    case json::value_t::number_float:
-        return j.get<double>();
-    case json::value_t::string:
-        return QString::fromStdString(j.get<std::string>());
-    case json::value_t::array: {
-        QVariantList l;
-        for (const auto &e : j)
-            l.push_back(fromJson(e));
-        return l;
-    }
-    case json::value_t::object: {
-        if (j.size() == 1 && j.contains(kDataTag) && j[kDataTag].is_string())
-            return QByteArray::fromBase64(QByteArray::fromStdString(j[kDataTag].get<std::string>()));
-        if (j.size() == 1 && j.contains(kDateTag) && j[kDateTag].is_string())
-            return QDateTime::fromString(QString::fromStdString(j[kDateTag].get<std::string>()), Qt::ISODateWithMs);
-        QVariantMap m;
-        for (auto it = j.begin(); it != j.end(); ++it)
-            m.insert(QString::fromStdString(it.key()), fromJson(it.value()));
-        return m;
-    }
-    case json::value_t::binary:
-        return {};
-    }
-    return {};
+    return kit::variantOf(j, kit::JSONNull::invalid, taggedValue);
 }
 
 bool readJson(QIODevice &device, QSettings::SettingsMap &map)

@@ -135,11 +135,11 @@ std::optional<JSON> jsonValueOf(const QVariant &v) // NOLINT(misc-no-recursion)
     }
 }
 
-QVariant variantOf(const JSON &j) // NOLINT(misc-no-recursion)
+QVariant variantOf(const JSON &j, JSONNull null, const JSONObjectReader &readObject) // NOLINT(misc-no-recursion)
 {
     switch (j.type()) {
     case JSON::value_t::null:
-        return QVariant::fromValue(nullptr);
+        return null == JSONNull::invalid ? QVariant() : QVariant::fromValue(nullptr);
     case JSON::value_t::boolean:
         return j.get<bool>();
     case JSON::value_t::number_integer:
@@ -155,13 +155,17 @@ QVariant variantOf(const JSON &j) // NOLINT(misc-no-recursion)
     case JSON::value_t::array: {
         QVariantList l;
         for (const auto &e : j)
-            l.push_back(variantOf(e));
+            l.push_back(variantOf(e, null, readObject));
         return l;
     }
     case JSON::value_t::object: {
+        if (readObject) {
+            if (auto read = readObject(j))
+                return *std::move(read);
+        }
         QVariantMap m;
         for (auto it = j.begin(); it != j.end(); ++it)
-            m.insert(QString::fromStdString(it.key()), variantOf(it.value()));
+            m.insert(QString::fromStdString(it.key()), variantOf(it.value(), null, readObject));
         return m;
     }
     case JSON::value_t::binary:

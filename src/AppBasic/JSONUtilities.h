@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <concepts>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -62,8 +63,11 @@ T decodeRecord(const QByteArray &bytes)
 // nothing when anything else (a date, a URL, NaN, …) is inside.
 std::optional<JSON> jsonValueOf(const QVariant &value);
 // JSON → QVariant: integers as qlonglong (or qulonglong beyond its range), other numbers as double,
-// null as QVariant::fromValue(nullptr), lists as QVariantList, objects as QVariantMap.
-QVariant variantOf(const JSON &value);
+// null as QVariant::fromValue(nullptr) (or, with JSONNull::invalid, as an invalid QVariant), lists
+// as QVariantList, objects as QVariantMap unless `readObject` reads one itself (a tagged value).
+enum class JSONNull { nullptrValue, invalid };
+using JSONObjectReader = std::function<std::optional<QVariant>(const JSON &object)>;
+QVariant variantOf(const JSON &value, JSONNull null = JSONNull::nullptrValue, const JSONObjectReader &readObject = {});
 // Writes JSON with "/" escaped as "\/". Throws JSONError(encoding) for a non-finite number.
 QByteArray writeJSON(const JSON &value, JSONLayout layout);
 

@@ -1,5 +1,6 @@
 #include "AppBasic/KitResourceBundle.h"
 
+#include "AppBasic/Guarded.h"
 #include "AppBasic/Localizations.h"
 
 #include <QCoreApplication>
@@ -9,16 +10,14 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 
 #include <atomic>
 
 namespace {
 std::atomic<int> searches{0};
-QMutex candidatesMutex;
-std::optional<QStringList> &candidateOverride()
+Guarded<std::optional<QStringList>> &candidateOverride()
 {
-    static std::optional<QStringList> folders;
+    static Guarded<std::optional<QStringList>> folders;
     return folders;
 }
 } // namespace
@@ -37,21 +36,18 @@ QString KitResourceBundle::localizedString(const QString &key, const QLocale &lo
 
 std::optional<QColor> KitResourceBundle::color(const QString &name, bool dark) const
 {
-    static QMutex mutex;
-    static QHash<QString, QJsonObject> manifests;
-    QJsonObject manifest;
-    {
-        QMutexLocker lock(&mutex);
-        auto it = manifests.find(m_path);
-        if (it == manifests.end()) {
+    static Guarded<QHash<QString, QJsonObject>> manifests;
+    const QJsonObject manifest = manifests.with([this](QHash<QString, QJsonObject> &read) {
+        auto it = read.find(m_path);
+        if (it == read.end()) {
             QFile file(m_path + QStringLiteral("/Colors.json"));
-            QJsonObject read;
+            QJsonObject object;
             if (file.open(QIODevice::ReadOnly))
-                read = QJsonDocument::fromJson(file.readAll()).object();
-            it = manifests.insert(m_path, read);
+                object = QJsonDocument::fromJson(file.readAll()).object();
+            it = read.insert(m_path, object);
         }
-        manifest = *it;
-    }
+        return *it;
+    });
     const QJsonObject entry = manifest.value(name).toObject();
     const QString text = entry.value(dark ? QStringLiteral("dark") : QStringLiteral("light")).toString();
     const QColor c = QColor::fromString(text);
@@ -99,8 +95,7 @@ QStringList KitResourceBundle::defaultCandidateFolders()
 
 void KitResourceBundle::setCandidateFoldersForTesting(const QStringList &folders)
 {
-    QMutexLocker lock(&candidatesMutex);
-    candidateOverride() = folders;
+    candidateOverride().set(folders);
 }
 
 int KitResourceBundle::searchCountForTesting()
@@ -111,11 +106,8 @@ int KitResourceBundle::searchCountForTesting()
 const KitResourceBundle &kitResourceBundle()
 {
     static const KitResourceBundle *bundle = [] {
-        QStringList candidates;
-        {
-            QMutexLocker lock(&candidatesMutex);
-            candidates = candidateOverride().value_or(KitResourceBundle::defaultCandidateFolders());
-        }
+        const QStringList candidates =
+            candidateOverride().get().value_or(KitResourceBundle::defaultCandidateFolders());
         const auto path = KitResourceBundle::find(candidates);
         if (!path)
             qFatal("unable to find bundle named AppBasic_AppBasic");

@@ -1,42 +1,36 @@
 #include "AppBasic/KitToast.h"
 
+#include "AppBasic/Guarded.h"
+
 #include <QDebug>
-#include <QMutex>
 
 namespace {
-QMutex mutex;
-KitToastPresenter &presenter()
+Guarded<KitToastPresenter> &presenter()
 {
-    static KitToastPresenter p;
+    static Guarded<KitToastPresenter> p;
     return p;
 }
-KitToastDismisser &dismisser()
+Guarded<KitToastDismisser> &dismisser()
 {
-    static KitToastDismisser d;
+    static Guarded<KitToastDismisser> d;
     return d;
 }
 } // namespace
 
 void setKitToastPresenter(KitToastPresenter p)
 {
-    QMutexLocker lock(&mutex);
-    presenter() = std::move(p);
+    presenter().set(std::move(p));
 }
 
 void setKitToastDismisser(KitToastDismisser d)
 {
-    QMutexLocker lock(&mutex);
-    dismisser() = std::move(d);
+    dismisser().set(std::move(d));
 }
 
 void showKitToast(const QString &title, const QString &subtitle)
 {
-    KitToastPresenter p;
-    {
-        QMutexLocker lock(&mutex);
-        p = presenter();
-    }
-    if (p)
+    // Called outside the lock: the front may post, log or install another front.
+    if (const KitToastPresenter p = presenter().get())
         p(title, subtitle);
     else
         qInfo().noquote() << "HUD:" << title << subtitle;
@@ -44,11 +38,6 @@ void showKitToast(const QString &title, const QString &subtitle)
 
 void dismissAllKitToasts()
 {
-    KitToastDismisser d;
-    {
-        QMutexLocker lock(&mutex);
-        d = dismisser();
-    }
-    if (d)
+    if (const KitToastDismisser d = dismisser().get())
         d();
 }

@@ -1,11 +1,14 @@
 #include "AppBasic/Localizations.h"
 
+#include "AppBasic/Guarded.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QMutex>
 #include <QTranslator>
+
+#include <optional>
 
 namespace {
 constexpr const char *kContext = "Localizable";
@@ -16,21 +19,21 @@ LocalizableTable::~LocalizableTable() = default;
 
 const LocalizableTable *LocalizableTable::at(const QString &qmPath)
 {
-    static QMutex mutex;
-    static auto *tables = new QHash<QString, LocalizableTable *>; // kept until the process ends
-    QMutexLocker lock(&mutex);
-    if (const auto it = tables->constFind(qmPath); it != tables->cend())
-        return *it;
-    LocalizableTable *table = nullptr;
-    if (QFileInfo(qmPath).isFile()) {
-        table = new LocalizableTable;
-        if (!table->m_translator->load(qmPath)) {
-            delete table;
-            table = nullptr;
+    static auto *tables = new Guarded<QHash<QString, LocalizableTable *>>; // kept until the process ends
+    return tables->with([&qmPath](QHash<QString, LocalizableTable *> &loaded) -> const LocalizableTable * {
+        if (const auto it = loaded.constFind(qmPath); it != loaded.cend())
+            return *it;
+        LocalizableTable *table = nullptr;
+        if (QFileInfo(qmPath).isFile()) {
+            table = new LocalizableTable;
+            if (!table->m_translator->load(qmPath)) {
+                delete table;
+                table = nullptr;
+            }
         }
-    }
-    tables->insert(qmPath, table);
-    return table;
+        loaded.insert(qmPath, table);
+        return table;
+    });
 }
 
 QString LocalizableTable::text(const QString &key) const
@@ -42,14 +45,18 @@ QString LocalizableTable::text(const QString &key) const
 QStringList availableLocalizations(const QString &folder, const QString &basename)
 {
     // Embedded folders never change, so their listing is read once.
-    static QMutex mutex;
-    static auto *embedded = new QHash<QString, QStringList>;
+    static auto *embedded = new Guarded<QHash<QString, QStringList>>;
     const bool isEmbedded = folder.startsWith(QLatin1Char(':'));
     const QString cacheKey = folder + QLatin1Char('|') + basename;
+    using Listings = QHash<QString, QStringList>;
     if (isEmbedded) {
-        QMutexLocker lock(&mutex);
-        if (const auto it = embedded->constFind(cacheKey); it != embedded->cend())
-            return *it;
+        const auto known = embedded->with([&cacheKey](const Listings &cache) -> std::optional<QStringList> {
+            if (const auto it = cache.constFind(cacheKey); it != cache.cend())
+                return *it;
+            return std::nullopt;
+        });
+        if (known)
+            return *known;
     }
     QStringList codes;
     const QString prefix = basename + QLatin1Char('_');
@@ -61,10 +68,8 @@ QStringList availableLocalizations(const QString &folder, const QString &basenam
         if (!code.isEmpty())
             codes << code;
     }
-    if (isEmbedded) {
-        QMutexLocker lock(&mutex);
-        embedded->insert(cacheKey, codes);
-    }
+    if (isEmbedded)
+        embedded->with([&](Listings &cache) { cache.insert(cacheKey, codes); });
     return codes;
 }
 

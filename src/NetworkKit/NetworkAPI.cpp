@@ -1,24 +1,18 @@
 #include "NetworkKit/NetworkAPI.h"
 
+#include "AppBasic/Guarded.h"
 #include "NetworkKit/NetworkCookies.h"
 
 #include <QJsonDocument>
-#include <QMutex>
 #include <QStringList>
 
 #include <algorithm>
 
 namespace {
 
-QMutex &baseMutex()
+Guarded<QString> &baseText()
 {
-    static QMutex m;
-    return m;
-}
-
-QString &baseText()
-{
-    static QString text;
+    static Guarded<QString> text;
     return text;
 }
 
@@ -78,14 +72,12 @@ NetworkAPI &NetworkAPI::showLoading()
 
 QString serviceBaseURL()
 {
-    QMutexLocker lock(&baseMutex());
-    return baseText();
+    return baseText().get();
 }
 
 void setServiceBaseURL(const QString &text)
 {
-    QMutexLocker lock(&baseMutex());
-    baseText() = text;
+    baseText().set(text);
 }
 
 QUrl joinedURL(const QUrl &base, const QString &path)

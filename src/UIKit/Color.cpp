@@ -1,9 +1,10 @@
 #include "UIKit/Color.h"
 
+#include "AppBasic/Guarded.h"
 #include "AppBasic/KitResourceBundle.h"
+#include "language/ColorScheme.h"
 
 #include <QGuiApplication>
-#include <QMutex>
 #include <QPalette>
 
 #include <array>
@@ -22,21 +23,13 @@ std::array<QColor, 2> bundleColor(const char *name)
     return {bundle.color(key, false).value_or(QColor()), bundle.color(key, true).value_or(QColor())};
 }
 
-QMutex &settableLock()
-{
-    static QMutex lock;
-    return lock;
-}
-
 } // namespace
 
 namespace Color {
 
 bool isDarkAppearance()
 {
-    if (!qGuiApp)
-        return false;
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    return qGuiApp && colorSchemeOf(QGuiApplication::palette()) == ColorScheme::dark;
 }
 
 QColor appBkgColor()
@@ -86,23 +79,21 @@ const QColor &appGray183()
 }
 
 namespace {
-QColor &themeStorage()
+Guarded<QColor> &themeStorage()
 {
-    static QColor theme = appSlate();
+    static Guarded<QColor> theme(appSlate());
     return theme;
 }
 } // namespace
 
 QColor appThemeColor()
 {
-    QMutexLocker locker(&settableLock());
-    return themeStorage();
+    return themeStorage().get();
 }
 
 void setAppThemeColor(const QColor &color)
 {
-    QMutexLocker locker(&settableLock());
-    themeStorage() = color;
+    themeStorage().set(color);
 }
 
 QColor appLabel()
@@ -208,9 +199,11 @@ namespace {
 
 enum Slot { GrayFade, RedPinkGold, PurpleBlueCyan, CyanTealGreen, OrangeGlow, SlotCount };
 
-std::array<std::optional<QLinearGradient>, SlotCount> &overrides()
+using Overrides = std::array<std::optional<QLinearGradient>, SlotCount>;
+
+Guarded<Overrides> &overrides()
 {
-    static std::array<std::optional<QLinearGradient>, SlotCount> stored;
+    static Guarded<Overrides> stored;
     return stored;
 }
 
@@ -239,16 +232,14 @@ QLinearGradient builtIn(Slot slot)
 
 QLinearGradient get(Slot slot)
 {
-    QMutexLocker locker(&settableLock());
-    if (const auto &o = overrides()[slot])
+    if (const auto o = overrides().with([slot](const Overrides &stored) { return stored[slot]; }))
         return *o;
     return builtIn(slot);
 }
 
 void set(Slot slot, const QLinearGradient &gradient)
 {
-    QMutexLocker locker(&settableLock());
-    overrides()[slot] = gradient;
+    overrides().with([&](Overrides &stored) { stored[slot] = gradient; });
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #include "UIKit/KitIcon.h"
 
+#include "AppBasic/Guarded.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
-#include <QMutex>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmapCache>
@@ -82,20 +83,20 @@ const QHash<QString, QString> &symbolFiles()
 // The SVG text of a symbol, read once.
 QByteArray svgSource(const QString &symbolName)
 {
-    static QMutex lock;
-    static QHash<QString, QByteArray> cache;
-    QMutexLocker locker(&lock);
-    if (auto it = cache.constFind(symbolName); it != cache.constEnd())
-        return *it;
-    QByteArray data;
-    const QString file = symbolFiles().value(symbolName);
-    if (!file.isEmpty()) {
-        QFile f(QStringLiteral(":/icons/%1.svg").arg(file));
-        if (f.open(QIODevice::ReadOnly))
-            data = f.readAll();
-    }
-    cache.insert(symbolName, data);
-    return data;
+    static Guarded<QHash<QString, QByteArray>> cache;
+    return cache.with([&symbolName](QHash<QString, QByteArray> &read) {
+        if (auto it = read.constFind(symbolName); it != read.constEnd())
+            return *it;
+        QByteArray data;
+        const QString file = symbolFiles().value(symbolName);
+        if (!file.isEmpty()) {
+            QFile f(QStringLiteral(":/icons/%1.svg").arg(file));
+            if (f.open(QIODevice::ReadOnly))
+                data = f.readAll();
+        }
+        read.insert(symbolName, data);
+        return data;
+    });
 }
 
 void renderSymbol(QPainter &painter, const QByteArray &source, const QRectF &target, const QColor &color)

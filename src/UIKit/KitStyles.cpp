@@ -19,14 +19,6 @@ QFont roundedSystemFont(qreal size, std::optional<QFont::Weight> weight)
     return font;
 }
 
-QPainterPath roundedRectPath(const QRectF &rect, qreal radius)
-{
-    QPainterPath path;
-    const qreal r = std::clamp(radius, 0.0, std::min(rect.width(), rect.height()) / 2.0);
-    path.addRoundedRect(rect, r, r);
-    return path;
-}
-
 int AdaptiveGrid::columnCount(qreal width) const
 {
     if (!(width > 0) || !(minimum > 0))

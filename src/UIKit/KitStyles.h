@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ImageCanvas.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QFont>
@@ -18,9 +20,8 @@ class QWidget;
 // The system font at a pixel size (the desktop has no rounded design; the app font family is used).
 QFont roundedSystemFont(qreal size, std::optional<QFont::Weight> weight = std::nullopt);
 
-// A rounded rectangle path; `continuous` corners are approximated by a slightly larger radius
-// curve, which reads the same at these sizes.
-QPainterPath roundedRectPath(const QRectF &rect, qreal radius);
+// roundedRectPath (platform/ImageCanvas.h) draws the kit's rounded rectangles; `continuous`
+// corners are approximated by a slightly larger radius curve, which reads the same at these sizes.
 
 // Adaptive grid columns: as many columns of at least `minimum` as fit, none wider than `maximum`.
 struct AdaptiveGrid

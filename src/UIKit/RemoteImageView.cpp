@@ -2,6 +2,7 @@
 
 #include "UIKit/KitIcon.h"
 #include "UIKit/KitStyles.h"
+#include "platform/ImageCanvas.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -260,19 +261,9 @@ const QPixmap &RemoteImageView::displayPixmap()
         return m_display;
     }
     // Fit or fill, crop and round once per picture and size, so painting is one blit.
-    QImage canvas(pixels, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    {
-        QPainter p(&canvas);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF bounds(QPointF(0, 0), QSizeF(pixels));
-        if (m_radius > 0)
-            p.setClipPath(roundedRectPath(bounds, m_radius * ratio));
-        const QSizeF drawn = QSizeF(m_image.size()).scaled(
-            bounds.size(), m_mode == ContentMode::Fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
-        p.drawImage(QRectF(bounds.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), m_image);
-    }
+    const QImage canvas = imageOnCanvas(m_image, pixels,
+                                        m_mode == ContentMode::Fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio,
+                                        m_radius * ratio);
     m_display = QPixmap::fromImage(canvas);
     m_display.setDevicePixelRatio(ratio);
     return m_display;

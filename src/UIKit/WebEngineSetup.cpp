@@ -1,10 +1,10 @@
 #include "UIKit/WebEngineSetup.h"
 
 #include "AppBasic/Dispatch.h"
+#include "AppBasic/Guarded.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QMutex>
 #include <QPointer>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
@@ -33,15 +33,9 @@ QPointer<QWebEngineProfile> &profileStorage()
     return profile;
 }
 
-QMutex &providerLock()
+Guarded<WebCookieProvider> &providerStorage()
 {
-    static QMutex lock;
-    return lock;
-}
-
-WebCookieProvider &providerStorage()
-{
-    static WebCookieProvider provider;
+    static Guarded<WebCookieProvider> provider;
     return provider;
 }
 
@@ -96,17 +90,12 @@ QWebEngineProfile *appWebProfile()
 
 void setWebCookieProvider(WebCookieProvider provider)
 {
-    QMutexLocker locker(&providerLock());
-    providerStorage() = std::move(provider);
+    providerStorage().set(std::move(provider));
 }
 
 void copyAppCookiesToWebProfile()
 {
-    WebCookieProvider provider;
-    {
-        QMutexLocker locker(&providerLock());
-        provider = providerStorage();
-    }
+    const WebCookieProvider provider = providerStorage().get();
     if (!provider)
         return;
     QWebEngineProfile *profile = appWebProfile();

@@ -1,6 +1,7 @@
 #include "VelnoriaAPI/NetworkAPIInteractor.h"
 
 #include "AppBasic/Dispatch.h"
+#include "AppBasic/WebAddress.h"
 #include "VelnoriaAPI/ServiceReports.h"
 #include "VelnoriaAPI/VelnoriaLog.h"
 #include "language/Localized.h"
@@ -36,8 +37,7 @@ QCoro::Task<> uploadChild(QString userId, AvatarDataModelRef model, ProgressMapC
 std::optional<QUrl> serviceAddress(const QString &text)
 {
     const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!isWebAddress(url))
         return std::nullopt;
     return url;
 }

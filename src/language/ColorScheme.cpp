@@ -2,6 +2,13 @@
 
 #include "language/Localized.h"
 
+#include <QPalette>
+
+ColorScheme colorSchemeOf(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightness() < 128 ? ColorScheme::dark : ColorScheme::light;
+}
+
 QList<ColorSchemeAppearance> allColorSchemeAppearances()
 {
     return {ColorSchemeAppearance::system, ColorSchemeAppearance::dark, ColorSchemeAppearance::light};

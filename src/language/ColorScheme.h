@@ -5,7 +5,12 @@
 
 #include <optional>
 
+class QPalette;
+
 enum class ColorScheme { light, dark };
+
+// Dark when the palette's window colour is darker than mid grey (Qt 6.4 has no scheme hint).
+ColorScheme colorSchemeOf(const QPalette &palette);
 
 // The user's appearance choice; the raw value is what is stored.
 enum class ColorSchemeAppearance { system = 0, dark = 1, light = 2 };

@@ -1,24 +1,22 @@
 #include "language/Localized.h"
 
 #include "AppBasic/AppUserDefault.h"
+#include "AppBasic/Guarded.h"
 #include "AppBasic/Localizations.h"
 #include "language/Languages.h"
 
 #include <QLocale>
-#include <QMutex>
 
 namespace {
-QMutex uiLanguagesMutex;
-std::optional<QStringList> &uiLanguagesOverride()
+Guarded<std::optional<QStringList>> &uiLanguagesOverride()
 {
-    static std::optional<QStringList> languages;
+    static Guarded<std::optional<QStringList>> languages;
     return languages;
 }
 
 QStringList uiLanguages()
 {
-    QMutexLocker lock(&uiLanguagesMutex);
-    return uiLanguagesOverride().value_or(QLocale::system().uiLanguages());
+    return uiLanguagesOverride().get().value_or(QLocale::system().uiLanguages());
 }
 } // namespace
 
@@ -39,8 +37,7 @@ QStringList appPreferredLocalizations()
 
 void setUiLanguagesForTesting(std::optional<QStringList> languages)
 {
-    QMutexLocker lock(&uiLanguagesMutex);
-    uiLanguagesOverride() = std::move(languages);
+    uiLanguagesOverride().set(std::move(languages));
 }
 
 QString localized(const QString &key)

@@ -1,5 +1,6 @@
 #include "markdown/MarkdownKitView.h"
 
+#include "AppBasic/WebAddress.h"
 #include "markdown/MarkdownDocumentBuilder.h"
 #include "markdown/MarkdownFormat.h"
 #include "markdown/MarkdownTextObjects.h"
@@ -22,12 +23,6 @@ MarkdownImageFetcher &defaultImageFetcher()
 {
     static MarkdownImageFetcher fetcher;
     return fetcher;
-}
-
-bool isLoadable(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == u"https" || scheme == u"http");
 }
 
 } // namespace
@@ -182,7 +177,7 @@ void MarkdownKitView::loadImages(const QStringList &urls)
             continue;
         asked.insert(address);
         const QUrl url(address);
-        if (!fetcher || !isLoadable(url)) {
+        if (!fetcher || !isWebAddress(url)) {
             objects->setFailed(address); // stays a placeholder
             continue;
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "markdown/ColorScheme.h"
+#include "language/ColorScheme.h"
 
 #include <QColor>
 #include <QHashFunctions>

@@ -4,23 +4,17 @@
 #include "overlay/OverlayContainer.h"
 
 #include "AppBasic/Dispatch.h"
+#include "AppBasic/Guarded.h"
 #include "AppBasic/KitToast.h"
 
 #include <QApplication>
-#include <QMutex>
 #include <QPalette>
 
 namespace {
 
-QMutex &nameMutex()
+Guarded<QString> &currentName()
 {
-    static QMutex m;
-    return m;
-}
-
-QString &currentName()
-{
-    static QString name = hudContainerName();
+    static Guarded<QString> name(hudContainerName());
     return name;
 }
 
@@ -38,25 +32,24 @@ QString hudSheetContainerName()
 
 QString currentHUDContainerName()
 {
-    QMutexLocker lock(&nameMutex());
-    return currentName();
+    return currentName().get();
 }
 
 void setCurrentHUDContainerName(const QString &name)
 {
-    QMutexLocker lock(&nameMutex());
-    currentName() = name;
+    currentName().set(name);
 }
 
 QColor hudTextColor()
 {
     // Resolved once, on the GUI thread (the palette is not for other threads); black until then.
-    static QMutex mutex;
-    static QColor color;
-    QMutexLocker lock(&mutex);
-    if (!color.isValid() && isMainThread() && qobject_cast<QApplication *>(QCoreApplication::instance()))
-        color = QApplication::palette().color(QPalette::WindowText);
-    return color.isValid() ? color : QColor(Qt::black);
+    static Guarded<QColor> color;
+    const QColor resolved = color.with([](QColor &c) {
+        if (!c.isValid() && isMainThread() && qobject_cast<QApplication *>(QCoreApplication::instance()))
+            c = QApplication::palette().color(QPalette::WindowText);
+        return c;
+    });
+    return resolved.isValid() ? resolved : QColor(Qt::black);
 }
 
 HUDContainerConfiguration::HUDContainerConfiguration()

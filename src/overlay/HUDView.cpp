@@ -1,5 +1,7 @@
 #include "overlay/HUDView.h"
 
+#include "language/ColorScheme.h"
+
 #include <QEvent>
 #include <QHash>
 #include <QPainter>
@@ -75,11 +77,6 @@ QFont subtitleFont(const QFont &base)
     f.setPixelSize(kSubtitlePixels);
     f.setWeight(QFont::Normal);
     return f;
-}
-
-bool isDark(const QPalette &palette)
-{
-    return palette.color(QPalette::Window).lightness() < 128;
 }
 
 // A soft shadow of a capsule of the given height, blurred once per height and drawn in three slices
@@ -246,7 +243,7 @@ void HUDView::paintEvent(QPaintEvent *)
 {
     const QRect card = cardRect();
     const Metrics m = measure(card.width());
-    const bool dark = isDark(palette());
+    const bool dark = colorSchemeOf(palette()) == ColorScheme::dark;
 
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

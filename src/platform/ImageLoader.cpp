@@ -1,17 +1,16 @@
 #include "platform/ImageLoader.h"
 
+#include "AppBasic/WebAddress.h"
+#include "language/Localized.h"
+#include "platform/ImageCanvas.h"
+#include "platform/ImageFetcher.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
-#include <QPainter>
-#include <QPainterPath>
 #include <QLoggingCategory>
-#include "platform/ImageFetcher.h"
-
-#include "language/Localized.h"
-
 #include <QStandardPaths>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -69,23 +68,7 @@ QImage decode(QImageReader &reader, const QSize &target, Qt::AspectRatioMode mod
 
 QImage onCanvas(const QImage &image, const QSize &target, Qt::AspectRatioMode mode, qreal radius, qreal ratio)
 {
-    QImage canvas(target, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    QPainter p(&canvas);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF bounds(QPointF(0, 0), QSizeF(target));
-    if (radius > 0) {
-        QPainterPath clip;
-        const qreal r = std::min({radius * ratio, bounds.width() / 2, bounds.height() / 2});
-        clip.addRoundedRect(bounds, r, r);
-        p.setClipPath(clip);
-    }
-    const QSizeF drawn = QSizeF(image.size()).scaled(bounds.size(), mode == Qt::KeepAspectRatioByExpanding
-                                                                         ? Qt::KeepAspectRatioByExpanding
-                                                                         : Qt::KeepAspectRatio);
-    p.drawImage(QRectF(bounds.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), image);
-    p.end();
+    QImage canvas = imageOnCanvas(image, target, mode, radius * ratio);
     canvas.setDevicePixelRatio(ratio > 0 ? ratio : 1.0);
     return canvas;
 }
@@ -143,12 +126,9 @@ ImageLoader::~ImageLoader()
 
 bool ImageLoader::isLoadableUrl(const QUrl &url, bool userPickedFile)
 {
-    if (!url.isValid())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        return !url.host().isEmpty();
-    return userPickedFile && url.isLocalFile();
+    if (isWebAddress(url))
+        return true;
+    return userPickedFile && url.isValid() && url.isLocalFile();
 }
 
 QString ImageLoader::cacheKey(const ImageRequest &request)

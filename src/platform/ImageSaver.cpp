@@ -1,27 +1,21 @@
 #include "platform/ImageSaver.h"
 
+#include "AppBasic/Guarded.h"
 #include "language/Localized.h"
 
 #include <QBuffer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QMutex>
 #include <QPainter>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
 
-QMutex &hookLock()
+Guarded<SaveDialogHook> &hookStorage()
 {
-    static QMutex lock;
-    return lock;
-}
-
-SaveDialogHook &hookStorage()
-{
-    static SaveDialogHook hook;
+    static Guarded<SaveDialogHook> hook;
     return hook;
 }
 
@@ -51,8 +45,7 @@ QStringList ImageSaver::nameFilters()
 
 void ImageSaver::setSaveDialogHook(SaveDialogHook hook)
 {
-    QMutexLocker locker(&hookLock());
-    hookStorage() = std::move(hook);
+    hookStorage().set(std::move(hook));
 }
 
 QString ImageSaver::sanitizedFileName(const QString &text)
@@ -152,11 +145,7 @@ void ImageSaver::save(const std::optional<QString> &name, const QImage &image, c
     request.suffixes = allowedSuffixes();
     request.parent = parent;
 
-    SaveDialogHook hook;
-    {
-        QMutexLocker locker(&hookLock());
-        hook = hookStorage();
-    }
+    const SaveDialogHook hook = hookStorage().get();
     const QString path = hook ? hook(request) : runFileDialog(request);
     if (path.isEmpty()) {
         if (completion)

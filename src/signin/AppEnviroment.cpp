@@ -1,11 +1,10 @@
 #include "signin/AppEnviroment.h"
 
-#include <QMutex>
+#include "AppBasic/Guarded.h"
 
 namespace {
 
 struct Slots {
-    QMutex mutex;
     QString AppName, AppEnName, MainAppBundleID, AppleID, AppGroup, AnalyticsAppSecret;
     QString AppUsagePolicy, AppPrivacyPolicy, AppHowToUse, AppQRCode, APIOrigin;
     QStringList AvaliableSchemes;
@@ -15,24 +14,22 @@ struct Slots {
     QString DefaultsAppIsFirstInstalledKey = QStringLiteral("AppIsFirstInstalled");
 };
 
-Slots &slotStore()
+Guarded<Slots> &slotStore()
 {
-    static Slots *s = new Slots; // read from network threads until the process ends
+    static auto *s = new Guarded<Slots>; // read from network threads until the process ends
     return *s;
 }
 
 template <class T>
 T get(T Slots::*slot)
 {
-    QMutexLocker lock(&slotStore().mutex);
-    return slotStore().*slot;
+    return slotStore().with([slot](const Slots &s) { return s.*slot; });
 }
 
 template <class T>
 void put(T Slots::*slot, const T &value)
 {
-    QMutexLocker lock(&slotStore().mutex);
-    slotStore().*slot = value;
+    slotStore().with([&](Slots &s) { s.*slot = value; });
 }
 
 } // namespace

@@ -1,30 +1,27 @@
 #include "signin/Config.h"
 
-#include <QMutex>
+#include "AppBasic/Guarded.h"
 
 namespace {
 
 struct Slots {
-    QMutex mutex;
     QString cookieHost, loginURL, profileURL;
 };
 
-Slots &slotStore()
+Guarded<Slots> &slotStore()
 {
-    static Slots *s = new Slots;
+    static auto *s = new Guarded<Slots>;
     return *s;
 }
 
 QString get(QString Slots::*slot)
 {
-    QMutexLocker lock(&slotStore().mutex);
-    return slotStore().*slot;
+    return slotStore().with([slot](const Slots &s) { return s.*slot; });
 }
 
 void put(QString Slots::*slot, const QString &value)
 {
-    QMutexLocker lock(&slotStore().mutex);
-    slotStore().*slot = value;
+    slotStore().with([&](Slots &s) { s.*slot = value; });
 }
 
 } // namespace

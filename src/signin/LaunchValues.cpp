@@ -1,6 +1,7 @@
 #include "signin/LaunchValues.h"
 
 #include "AppBasic/AppSettings.h"
+#include "AppBasic/WebAddress.h"
 #include "signin/AppEnviroment.h"
 #include "signin/Config.h"
 
@@ -15,8 +16,7 @@ namespace {
 
 bool isWebOrigin(const QString &text)
 {
-    const QUrl url(text, QUrl::StrictMode);
-    return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty();
+    return isWebAddress(QUrl(text, QUrl::StrictMode));
 }
 
 QString withoutTrailingSlash(QString text)

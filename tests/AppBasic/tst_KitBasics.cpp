@@ -3,6 +3,7 @@
 #include "AppBasic/HapticManager.h"
 #include "AppBasic/LifeMonitor.h"
 #include "AppBasic/NumericConversions.h"
+#include "AppBasic/WebAddress.h"
 #include "TestSettingsHome.h"
 
 #include <QRegularExpression>
@@ -65,6 +66,27 @@ private Q_SLOTS:
         QCOMPARE(asInt64(wide), std::nullopt);
         QCOMPARE(asInt64(Int128(-5)), std::optional<std::int64_t>(-5));
         QCOMPARE(asBool(UInt128(1) << 100), true);
+    }
+
+    void webAddresses_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("web");
+        QTest::newRow("https") << "https://img.example.com/a.png" << true;
+        QTest::newRow("http with port") << "http://127.0.0.1:8787/x" << true;
+        QTest::newRow("upper-case scheme") << "HTTPS://example.com" << true;
+        QTest::newRow("no host") << "https:///path" << false;
+        QTest::newRow("relative") << "/uploads/a.png" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("other scheme") << "ftp://example.com/a" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void webAddresses()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, web);
+        QCOMPARE(isWebAddress(QUrl(text, QUrl::StrictMode)), web);
     }
 
     void versions_data()

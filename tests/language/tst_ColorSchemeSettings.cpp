@@ -3,6 +3,7 @@
 #include "../AppBasic/TestSettingsHome.h"
 
 #include <QDBusVariant>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -41,6 +42,22 @@ private Q_SLOTS:
         QCOMPARE(title(ColorSchemeAppearance::dark), QStringLiteral("Dark"));
         AppSettings::shared().setValue(standardSuite(), QStringLiteral("LanguageManagerSelectedLanguage"), QStringLiteral("zh-Hans"));
         QCOMPARE(title(ColorSchemeAppearance::dark), QStringLiteral("深色"));
+    }
+
+    void schemeOfAPalette()
+    {
+        // The window colour decides, whatever the text colour says.
+        const auto schemeWith = [](QColor window, QColor text) {
+            QPalette p;
+            p.setColor(QPalette::Window, window);
+            p.setColor(QPalette::WindowText, text);
+            return colorSchemeOf(p);
+        };
+        QCOMPARE(schemeWith(QColor(0x1F, 0x20, 0x24), Qt::white), ColorScheme::dark);
+        QCOMPARE(schemeWith(Qt::black, Qt::black), ColorScheme::dark);
+        QCOMPARE(schemeWith(QColor(0xF5, 0xF6, 0xF8), Qt::black), ColorScheme::light);
+        QCOMPARE(schemeWith(QColor(128, 128, 128), Qt::white), ColorScheme::light);
+        QCOMPARE(schemeWith(QColor(127, 127, 127), Qt::black), ColorScheme::dark);
     }
 
     void storedValues_data()
