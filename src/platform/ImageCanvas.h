@@ -10,5 +10,5 @@ QPainterPath roundedRectPath(const QRectF &rect, qreal radius);
 
 // The picture on a transparent canvas of exactly `pixels`: fitted whole (letterboxed) or, with
 // Qt::KeepAspectRatioByExpanding, filling it (centre cropped), corners rounded by `radiusPixels`.
-// The canvas has the picture's own pixel ratio of 1; callers set theirs.
+// The canvas's device pixel ratio is 1; callers set theirs.
 QImage imageOnCanvas(const QImage &image, QSize pixels, Qt::AspectRatioMode mode, qreal radiusPixels);
