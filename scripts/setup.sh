@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs every Debian package Tovix builds, runs and tests with. Idempotent and non-interactive.
+# Installs every Debian package Tovix builds, runs and tests with. Idempotent and non-interactive:
+# with everything installed it runs no package manager and needs no network.
+# Real package names only: dpkg-query never reports a virtual package installed, so one here would
+# send every run to apt again.
 set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config ccache git
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-svg-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev
   qt6-webengine-dev qt6-webengine-dev-tools
   qt6-httpserver-dev libmicrohttpd-dev
   qt6-image-formats-plugins libheif-dev
@@ -22,10 +25,18 @@ packages=(
   xvfb xauth
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+# Prints the names among the arguments that are not installed packages (one dpkg-query for all).
+not_installed() {
+  local installed
+  # dpkg-query fails when any name is unknown, yet still lists the others.
+  installed=$({ dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "$@" 2>/dev/null || true; } | awk '$1 == "ii" { print $2 }')
+  local p
+  for p in "$@"; do
+    grep -qxF -- "$p" <<<"$installed" || echo "$p"
+  done
+}
+
+mapfile -t missing < <(not_installed "${packages[@]}")
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()
@@ -33,3 +44,9 @@ sudo=()
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -q
 "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+mapfile -t still < <(not_installed "${missing[@]}")
+if [ ${#still[@]} -gt 0 ]; then
+  echo "setup.sh: not installed after apt-get (virtual or unknown package names?): ${still[*]}" >&2
+  exit 1
+fi
