@@ -3,50 +3,100 @@
 #include <QRegularExpression>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 const QString kMask = QStringLiteral("<redacted>");
 
+using RE = QRegularExpression;
+
+QString maskAll(const QString &)
+{
+    return kMask;
+}
+
+// "a=1; b=2" -> "a=<redacted>; b=<redacted>"; names stay so a line is still useful.
 QString maskCookiePairs(const QString &pairs)
 {
-    // "a=1; b=2" -> "a=<redacted>; b=<redacted>"; names stay so a line is still useful.
-    static const QRegularExpression pair(QStringLiteral(R"(([^=;,\s]+)\s*=\s*[^;,]*)"));
+    static const RE pair(QStringLiteral(R"(([^=;,\s]+)\s*=\s*[^;,]*)"));
     QString out = pairs;
     out.replace(pair, QStringLiteral("\\1=") + kMask);
     return out;
+}
+
+// Every text value of a map printed as JSON (also escaped inside a quoted string) or by QDebug
+// (QMap, QHash, QVariantMap); keys and other values stay.
+QString maskMapValues(const QString &text)
+{
+    static const RE jsonPair(QStringLiteral(R"((\\?"[^"\\]*\\?"\s*:\s*\\?")[^"\\]*)"));
+    static const RE debugPair(QStringLiteral(R"((\(\s*"[^"\\]*"\s*,\s*(?:QVariant\(\s*\w+\s*,\s*)?")[^"\\]*)"));
+    QString out = text;
+    out.replace(jsonPair, QStringLiteral("\\1") + kMask);
+    out.replace(debugPair, QStringLiteral("\\1") + kMask);
+    return out;
+}
+
+// One kind of secret: the last capture group of each match is replaced by mask(captured text).
+struct RedactionRule
+{
+    RE pattern;
+    QString (*mask)(const QString &);
+};
+
+RedactionRule rule(const char *pattern, QString (*mask)(const QString &) = maskAll)
+{
+    return {RE(QString::fromLatin1(pattern), RE::CaseInsensitiveOption | RE::MultilineOption), mask};
+}
+
+const std::vector<RedactionRule> &redactionTable()
+{
+    // What names a secret: a token item also starts after an encoded '?', '&' or ';' (%3F, %26,
+    // %3B, once or twice encoded), and its value ends at an encoded '&'.
+    static const std::vector<RedactionRule> table = {
+        // "Bearer <token>", anywhere.
+        rule(R"(\bBearer\s+([^\s"',;]+))"),
+        // "Authorization: <value>" that is not a bearer token (masked above).
+        rule(R"(\bAuthorization["']?\s*[:=]\s*["']?(?!Bearer\b)((?:(?:Basic|Digest|Negotiate|NTLM|Token)\s+)?[^\s"',;]+))"),
+        // "X-Auth-Token: …", "X-Session-Id=…", "Proxy-Authorization: …": a hyphenated header
+        // name that speaks of a token, authentication, a session, a key, a secret or a password.
+        rule(R"(\b(?=[a-z0-9-]*(?:token|auth|session|key|secret|passw))[a-z0-9]+(?:-[a-z0-9]+)+["']?\s*[:=]\s*["']?(?!Bearer\b)((?:(?:Basic|Digest|Negotiate|NTLM|Token)\s+)?[^\s"',;]+))"),
+        // "Cookie: a=1; b=2", "Set-Cookie: a=1; Path=/".
+        rule(R"(\b(?:Set-)?Cookie["']?\s*[:=]\s*["']?([^"'\r\n]*))", maskCookiePairs),
+        // qDebug() << QNetworkCookie: QNetworkCookie("name=value; secure; …").
+        rule(R"(\bQNetworkCookie\(\s*"[^="]*=([^;"]*))"),
+        // A map after the word "cookie" on the line: {"a":"1"}, QMap(("a", "1")), QJsonObject(…).
+        rule(R"(cookie[^\r\n{]*?((?:\{|\b(?:QMap|QHash|QJsonObject)\()[^\r\n]*))", maskMapValues),
+        // token=…, "access_token": "…", hanko=… (also at the start of a line), ("hanko", "…"),
+        // and percent-encoded token%3D… inside another address.
+        rule(R"((?:^|[^a-z0-9_%]|%(?:25)?(?:3F|26|3B|20))(?:[a-z_]*token|hanko)(?:["']?\s*[=:]|["']\s*,)\s*["']?([^&\s"',;})]+))"),
+        rule(R"((?:^|[^a-z0-9_%]|%(?:25)?(?:3F|26|3B|20))(?:[a-z_]*token|hanko)%(?:25)?3D((?:[^%&\s"',;]|%(?!(?:25)?26)[0-9a-f]{2})+))"),
+    };
+    return table;
 }
 
 } // namespace
 
 QString redactSecrets(const QString &line)
 {
-    using RE = QRegularExpression;
-    static const RE bearer(QStringLiteral(R"((\bBearer)\s+[^\s"',;]+)"), RE::CaseInsensitiveOption);
-    static const RE authorization(QStringLiteral(R"((\bAuthorization["']?\s*[:=]\s*["']?)(?!Bearer\b)[^\s"',;]+)"),
-                                  RE::CaseInsensitiveOption);
-    static const RE cookieHeader(QStringLiteral(R"((\b(?:Set-)?Cookie["']?\s*[:=]\s*["']?)([^"'\r\n]*))"),
-                                 RE::CaseInsensitiveOption);
-    static const RE tokenItem(QStringLiteral(R"(([?&;\s"'{,](?:token|access_token|hanko)["']?\s*[=:]\s*["']?)[^&\s"',;}]+)"),
-                              RE::CaseInsensitiveOption);
-
     QString out = line;
-    out.replace(bearer, QStringLiteral("\\1 ") + kMask);
-    out.replace(authorization, QStringLiteral("\\1") + kMask);
-
-    QString result;
-    qsizetype last = 0;
-    auto it = cookieHeader.globalMatch(out);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        result += out.mid(last, m.capturedStart(2) - last);
-        result += maskCookiePairs(m.captured(2));
-        last = m.capturedEnd(2);
+    for (const RedactionRule &r : redactionTable()) {
+        QString result;
+        qsizetype last = 0;
+        auto it = r.pattern.globalMatch(out);
+        if (!it.hasNext())
+            continue;
+        while (it.hasNext()) {
+            const auto m = it.next();
+            const int group = m.lastCapturedIndex();
+            result += QStringView(out).mid(last, m.capturedStart(group) - last);
+            result += r.mask(m.captured(group));
+            last = m.capturedEnd(group);
+        }
+        result += QStringView(out).mid(last);
+        out = std::move(result);
     }
-    result += out.mid(last);
-
-    result.replace(tokenItem, QStringLiteral("\\1") + kMask);
-    return result;
+    return out;
 }
 
 namespace {
