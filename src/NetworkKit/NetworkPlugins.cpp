@@ -70,6 +70,7 @@ QString NetworkCustomPlugin::transportMessage(QNetworkReply::NetworkError error,
         return QStringLiteral("Please check your network");
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError: // closed under the call, which is not sent again
     case QNetworkReply::ProxyConnectionRefusedError:
         return QStringLiteral("Unable to connect to the server!");
     case QNetworkReply::OperationCanceledError:
@@ -135,5 +136,10 @@ void CachePolicyPlugin::prepare(QNetworkRequest &request, const NetworkAPI &api)
     if (const auto *gettable = dynamic_cast<const CachePolicyGettable *>(&api)) {
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, gettable->cachePolicy());
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        if (gettable->cachePolicy() == QNetworkRequest::AlwaysNetwork) {
+            // Said on the wire too, so no cache between here and the service answers either.
+            request.setRawHeader("Cache-Control", "no-cache");
+            request.setRawHeader("Pragma", "no-cache");
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "NetworkKit/RequestProvider.h"
 
+#include "NetworkKit/CallBody.h"
 #include "NetworkKit/NetworkAPI.h"
 
 #include <QCoreApplication>
@@ -151,6 +152,15 @@ RequestProvider::Prepared RequestProvider::prepare(const NetworkAPI &api) const
     p.request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     p.request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     p.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    if (p.verb != "GET") {
+        // A call that changes something goes on a connection of its own, never on one left idle
+        // (the peer may close that just as the call is written): without HTTP/2 it is pooled apart
+        // from the GETs, the pool closes as soon as no call uses it, and the peer closes after
+        // answering.
+        p.request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        p.request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, 0);
+        p.request.setRawHeader("Connection", "close");
+    }
 
     for (const auto &plugin : m_plugins)
         plugin->prepare(p.request, api);
@@ -163,8 +173,12 @@ QNetworkReply *RequestProvider::send(const NetworkAPI &api)
     for (const auto &plugin : m_plugins)
         plugin->willSend(p.request, api);
 
-    QNetworkReply *reply = p.verb == "GET" ? manager().get(p.request)
-                                           : manager().sendCustomRequest(p.request, p.verb, p.body);
+    // Every call carries a body of its own (empty for a GET), which decides whether Qt may send
+    // the call again when its connection closes.
+    auto *body = new CallBody(p.body, p.verb == "GET");
+    QNetworkReply *reply = manager().sendCustomRequest(p.request, p.verb, body);
+    body->setParent(reply);
+    body->follow(reply);
     reply->setProperty(kCookieGeneration, QVariant::fromValue(NetworkCookies::shared().generation()));
     return reply;
 }

@@ -9,10 +9,13 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -205,6 +208,10 @@ private Q_SLOTS:
         QCOMPARE(p.body, body);
         QVERIFY(!p.body.contains("isShowLoading"));
         QCOMPARE(p.request.rawHeader("Content-Type"), QByteArray("application/json"));
+        // A call that changes something asks for a connection of its own.
+        QCOMPARE(p.request.rawHeader("Connection"), QByteArray("close"));
+        QCOMPARE(p.request.attribute(QNetworkRequest::Http2AllowedAttribute).toBool(), false);
+        QCOMPARE(p.request.attribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute).toInt(), 0);
     }
 
     void headersTimeoutsAndCachePolicy()
@@ -218,6 +225,8 @@ private Q_SLOTS:
         QVERIFY(get.request.header(QNetworkRequest::UserAgentHeader).toString().contains(QStringLiteral("Linux")));
         QCOMPARE(get.request.transferTimeout(), 60000);
         QVERIFY(!get.request.attribute(QNetworkRequest::CacheLoadControlAttribute).isValid());
+        QVERIFY(!get.request.hasRawHeader("Connection")); // GETs share kept-alive connections
+        QVERIFY(!get.request.hasRawHeader("Cache-Control"));
         QCOMPARE(get.request.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
                  int(QNetworkRequest::SameOriginRedirectPolicy));
 
@@ -225,6 +234,8 @@ private Q_SLOTS:
         QCOMPARE(fresh.request.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt(),
                  int(QNetworkRequest::AlwaysNetwork));
         QCOMPARE(fresh.request.transferTimeout(), 60000);
+        QCOMPARE(fresh.request.rawHeader("Cache-Control"), QByteArray("no-cache"));
+        QCOMPARE(fresh.request.rawHeader("Pragma"), QByteArray("no-cache"));
 
         const auto upload = RequestProvider::shared().prepare(UploadEndpoint(QStringLiteral("u1")));
         QCOMPARE(upload.request.transferTimeout(), 180000);
@@ -313,6 +324,82 @@ private Q_SLOTS:
         QVERIFY(other.requests().isEmpty());
     }
 
+    // Whatever the peer does to a connection, a call that changes something reaches it once, on a
+    // connection of its own. A GET goes again at most once, on a new connection, and only after going
+    // out on one left idle. (Qt tells nothing between the status line and the end of the headers, so
+    // "status line then close" counts as closed before the answer.)
+    void dropOnAReusedConnection_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<ScriptedReply::Drop>("drop");
+        QTest::addColumn<int>("mostSends");
+        using Drop = ScriptedReply::Drop;
+        const struct {
+            const char *name;
+            Drop drop;
+            int getSends;
+        } drops[] = {{"close", Drop::Close, 2},
+                     {"reset", Drop::Reset, 2},
+                     {"status line then close", Drop::StatusLineThenClose, 2},
+                     {"half a body", Drop::HalfBody, 1}};
+        for (const auto &d : drops) {
+            QTest::addRow("GET, %s", d.name) << "get" << d.drop << d.getSends;
+            QTest::addRow("POST, %s", d.name) << "post" << d.drop << 1;
+            QTest::addRow("upload, %s", d.name) << "upload" << d.drop << 1;
+        }
+    }
+    void dropOnAReusedConnection()
+    {
+        QFETCH(QString, kind);
+        QFETCH(ScriptedReply::Drop, drop);
+        QFETCH(int, mostSends);
+        ScriptedHttpServer server;
+        QVERIFY(server.start());
+        setServiceBaseURL(server.origin());
+        std::unique_ptr<NetworkAPI> api;
+        if (kind == u"get")
+            api = std::make_unique<PathEndpoint>(QStringLiteral("/target"));
+        else if (kind == u"post")
+            api = std::make_unique<PostEndpoint>(QStringLiteral("x"), 1);
+        else
+            api = std::make_unique<UploadEndpoint>(QStringLiteral("u1"), QByteArray(200000, 'p'));
+        const QString path = api->path();
+        const QByteArray body = "{\"success\":true,\"data\":\"" + QByteArray(4000, 'd') + "\"}";
+
+        // Connections a call could find open and idle.
+        server.script(QStringLiteral("/warm"), ScriptedReply::json(body));
+        server.script(path, ScriptedReply::json(body));
+        QCOMPARE(run(PathEndpoint(QStringLiteral("/warm"))).kind, NetworkResult::Kind::Reply);
+        QCOMPARE(run(*api).kind, NetworkResult::Kind::Reply);
+        QSet<quint16> open;
+        for (const RecordedRequest &r : server.requests())
+            open.insert(r.connection);
+        server.clearRequests();
+
+        ScriptedReply dropped = ScriptedReply::json(body);
+        dropped.drop = drop;
+        server.script(path, dropped);
+        QNetworkReply *reply = RequestProvider::shared().send(*api);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(15000));
+        const NetworkResult result = RequestProvider::shared().finish(*reply, *api);
+        QTest::qWait(300); // a late second send would have arrived by now
+        QCOMPARE(finished.count(), 1);
+        reply->deleteLater();
+        QCOMPARE(result.kind, NetworkResult::Kind::TransportFailure);
+        QCOMPARE(judgeResult(result, ReplyMode::Generic).error.message, QStringLiteral("Unable to connect to the server!"));
+
+        const QList<RecordedRequest> sent = server.requests(path);
+        QVERIFY2(!sent.isEmpty() && sent.size() <= mostSends, qPrintable(QStringLiteral("%1 sends").arg(sent.size())));
+        if (kind == u"get") {
+            QVERIFY(open.contains(sent.first().connection)); // the idle connection was taken
+            if (sent.size() == 2)
+                QVERIFY(!open.contains(sent.last().connection));
+        } else {
+            QVERIFY(!open.contains(sent.first().connection));
+        }
+    }
+
     void transportFailures()
     {
         // A port nothing listens on.
@@ -344,7 +431,7 @@ private Q_SLOTS:
         QVERIFY2(elapsed < 2900, QByteArray::number(elapsed).constData());
 
         ScriptedReply dropped;
-        dropped.drop = true;
+        dropped.drop = ScriptedReply::Drop::Reset;
         server.script(QStringLiteral("/drop"), dropped);
         NetworkResult closedEarly = run(PathEndpoint(QStringLiteral("/drop")));
         QCOMPARE(closedEarly.kind, NetworkResult::Kind::TransportFailure);

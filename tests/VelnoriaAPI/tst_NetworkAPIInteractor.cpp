@@ -109,7 +109,7 @@ private Q_SLOTS:
         QTest::newRow("not text") << ScriptedReply::json("\xff\xfe")
                                   << QStringList{"⚠️ 发生错误！Failed to map data to a String."} << 0 << 0;
         ScriptedReply dropped;
-        dropped.drop = true;
+        dropped.drop = ScriptedReply::Drop::Reset;
         QTest::newRow("dropped") << dropped << QStringList{"❌ 出错啦！Unable to connect to the server!"} << 0 << 0;
         ScriptedReply slow = ScriptedReply::json("{}");
         slow.delayMs = 2500;
@@ -135,8 +135,75 @@ private Q_SLOTS:
         QCOMPARE(conflict.count(), conflicts);
         QCOMPARE(LogCapture::linesStartingWith(QStringLiteral("检测到重复添加 EXTRA")).size(), conflicts);
         QCOMPARE(LogCapture::linesStartingWith(QStringLiteral("[VelnoriaAPI]❌ 错误：")).size(), 1);
-        // Nothing is retried (Qt may resend once on a connection that closed before any answer).
-        QVERIFY(m_server.requests(QStringLiteral("/tasks")).size() <= (reply.drop ? 2 : 1));
+        // Nothing is retried (a GET may go once more after going out on a connection left idle).
+        QVERIFY(m_server.requests(QStringLiteral("/tasks")).size() <= (reply.drop != ScriptedReply::Drop::None ? 2 : 1));
+    }
+
+    // A connection that closes under a call, after the call's connections were used once: the
+    // service hears a call that changes something once (a GET at most twice), and the caller gets
+    // one failure and its toast (an upload's failure shows its usual pair, as in uploadFailures).
+    void dropUnderACall_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<ScriptedReply::Drop>("drop");
+        QTest::addColumn<int>("mostSends");
+        QTest::addColumn<QStringList>("toasts");
+        using Drop = ScriptedReply::Drop;
+        const QStringList generic{QStringLiteral("❌ 出错啦！Unable to connect to the server!")};
+        const QStringList upload{QStringLiteral("❌ Error！Unable to connect to the server!"),
+                                 QStringLiteral("Unable to connect to the server!")};
+        const struct {
+            const char *name;
+            Drop drop;
+            int getSends;
+        } drops[] = {{"close", Drop::Close, 2},
+                     {"reset", Drop::Reset, 2},
+                     {"status line then close", Drop::StatusLineThenClose, 2},
+                     {"half a body", Drop::HalfBody, 1}};
+        for (const auto &d : drops) {
+            QTest::addRow("/tasks, %s", d.name) << "/tasks" << d.drop << d.getSends << generic;
+            QTest::addRow("/uploadAvtar, %s", d.name) << "/uploadAvtar" << d.drop << 1 << upload;
+            QTest::addRow("/createEmoji, %s", d.name) << "/createEmoji" << d.drop << 1 << generic;
+            QTest::addRow("/addTask, %s", d.name) << "/addTask" << d.drop << 1 << generic;
+        }
+    }
+    void dropUnderACall()
+    {
+        QFETCH(QString, path);
+        QFETCH(ScriptedReply::Drop, drop);
+        QFETCH(int, mostSends);
+        QFETCH(QStringList, toasts);
+        const auto call = [&]() -> bool { // true: the call failed
+            if (path == u"/tasks") {
+                const auto r = awaitTask(api().faceSwapTasks(0, 10));
+                return r && !r->has_value();
+            }
+            if (path == u"/uploadAvtar") {
+                const auto r = awaitTask(api().uploadAvatar(QStringLiteral("u1"), QByteArray(300000, 'p'), {}));
+                return r && !r->has_value();
+            }
+            const auto r = path == u"/createEmoji" ? awaitTask(api().createEmoji(QStringLiteral("a cat")))
+                                                   : awaitTask(api().addTask(QStringLiteral("http://i/t"), QStringLiteral("http://i/s")));
+            return r && !r->has_value();
+        };
+        const QByteArray answer = path == u"/uploadAvtar" ? uploadReply({"http://i.test/p1/public"})
+                                : path == u"/tasks"       ? QByteArray(R"({"success":true,"data":[]})")
+                                                          : QByteArray(R"({"success":true,"data":"id-1"})");
+        m_server.script(QStringLiteral("/user"), ScriptedReply::json(R"({"success":true,"data":{"UserID":"u1"}})"));
+        m_server.script(path, ScriptedReply::json(answer));
+        QVERIFY(awaitTask(api().getUserInfo()));
+        QVERIFY(!call());
+        LogCapture::clear();
+        m_server.clearRequests();
+
+        ScriptedReply dropped = ScriptedReply::json(answer);
+        dropped.drop = drop;
+        m_server.script(path, dropped);
+        QVERIFY(call());
+        QTest::qWait(300); // a late second send or toast would show by now
+        const qsizetype sends = m_server.requests(path).size();
+        QVERIFY2(sends >= 1 && sends <= mostSends, qPrintable(QStringLiteral("%1 sends").arg(sends)));
+        QCOMPARE(LogCapture::toasts(), toasts);
     }
 
     void refusedConnection()

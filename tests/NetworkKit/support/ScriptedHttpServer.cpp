@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 ScriptedReply ScriptedReply::json(const QByteArray &body, int status)
 {
     ScriptedReply r;
@@ -85,39 +87,64 @@ bool ScriptedHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSo
     rec.query = request.url().query(QUrl::FullyEncoded);
     rec.headers = request.headers();
     rec.body = request.body();
+    rec.connection = socket->peerPort();
     m_requests.append(rec);
     Q_EMIT received(rec);
 
     const auto handler = m_handlers.constFind(rec.path);
     const ScriptedReply reply = handler != m_handlers.constEnd() ? (*handler)(rec)
                                                                  : ScriptedReply::text("not scripted", 404);
+    // As HTTP/1.1 asks of a server: a request that says "close" is the connection's last.
+    const bool closeAfter = rec.header("Connection").compare("close", Qt::CaseInsensitive) == 0;
     if (reply.delayMs > 0) {
         QPointer<QTcpSocket> guard(socket);
-        QTimer::singleShot(reply.delayMs, this, [guard, reply] {
+        QTimer::singleShot(reply.delayMs, this, [guard, reply, closeAfter] {
             if (guard)
-                answer(guard, reply);
+                answer(guard, reply, closeAfter);
         });
     } else {
-        answer(socket, reply);
+        answer(socket, reply, closeAfter);
     }
     return true;
 }
 
 void ScriptedHttpServer::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)
 {
-    answer(socket, ScriptedReply::text("missing", 404));
+    answer(socket, ScriptedReply::text("missing", 404), false);
 }
 
-void ScriptedHttpServer::answer(QTcpSocket *socket, const ScriptedReply &reply)
+void ScriptedHttpServer::answer(QTcpSocket *socket, const ScriptedReply &reply, bool closeAfter)
 {
-    if (reply.drop) {
+    using Drop = ScriptedReply::Drop;
+    if (reply.drop == Drop::Close) {
+        socket->disconnectFromHost();
+        return;
+    }
+    if (reply.drop == Drop::Reset) {
+        // No lingering: the close sends a reset instead of the orderly end.
+        const linger now{1, 0};
+        ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
         socket->abort();
         return;
     }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
+    if (reply.drop == Drop::StatusLineThenClose) {
+        socket->write(out);
+        socket->disconnectFromHost();
+        return;
+    }
     for (const auto &h : reply.headers)
         out += h.first + ": " + h.second + "\r\n";
+    if (closeAfter)
+        out += "Connection: close\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+    if (reply.drop == Drop::HalfBody) {
+        socket->write(out + reply.body.left(reply.body.size() / 2));
+        socket->disconnectFromHost();
+        return;
+    }
     out += reply.body;
     socket->write(out);
+    if (closeAfter)
+        socket->disconnectFromHost();
 }

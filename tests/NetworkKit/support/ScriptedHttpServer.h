@@ -11,14 +11,22 @@
 #include <functional>
 
 // A loopback HTTP server for tests: records every request and answers each path with a scripted
-// reply (status, any header lines, raw body, a delay, or a dropped connection).
+// reply (status, any header lines, raw body, a delay, or a connection dropped part-way).
 struct ScriptedReply
 {
+    // How the connection ends instead of a whole answer.
+    enum class Drop {
+        None,
+        Close,               // closes (FIN) without a byte of answer
+        Reset,               // resets (RST) without a byte of answer
+        StatusLineThenClose, // sends the status line, then closes
+        HalfBody,            // sends the headers and half the body, then closes
+    };
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     int delayMs = 0;
-    bool drop = false; // close the connection without answering
+    Drop drop = Drop::None;
 
     static ScriptedReply json(const QByteArray &body, int status = 200);
     static ScriptedReply text(const QByteArray &body, int status = 200);
@@ -31,6 +39,7 @@ struct RecordedRequest
     QString query; // as received, percent-encoding kept
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    quint16 connection = 0; // the client's port: requests on one connection share it
 
     bool hasHeader(const QByteArray &name) const;
     QByteArray header(const QByteArray &name) const;
@@ -64,7 +73,7 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
-    static void answer(QTcpSocket *socket, const ScriptedReply &reply);
+    static void answer(QTcpSocket *socket, const ScriptedReply &reply, bool closeAfter);
 
     quint16 m_port = 0;
     QHash<QString, Handler> m_handlers;
