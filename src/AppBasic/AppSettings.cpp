@@ -3,7 +3,9 @@
 #include "AppBasic/JSONUtilities.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
@@ -85,10 +87,54 @@ bool readJson(QIODevice &device, QSettings::SettingsMap &map)
         return true;
     const json doc = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     if (!doc.is_object())
-        return false; // unreadable file: start empty rather than crash
+        return false; // set aside before QSettings opens it; never a crash
     for (auto it = doc.begin(); it != doc.end(); ++it)
         map.insert(QString::fromStdString(it.key()), fromJson(it.value()));
     return true;
+}
+
+// What QSettings could read: nothing at all, or a JSON object.
+bool readsAsSettings(const QByteArray &bytes)
+{
+    if (bytes.trimmed().isEmpty())
+        return true;
+    return json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false).is_object();
+}
+
+// A file QSettings cannot read would be replaced by defaults at the first write, and what it held
+// lost: it is kept beside, under a dated name, and the suite starts from defaults.
+void setAsideIfUnreadable(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return;
+    if (file.open(QIODevice::ReadOnly) && readsAsSettings(file.readAll()))
+        return;
+    file.close();
+    const QString dated = path + QStringLiteral(".unreadable-")
+                        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = dated;
+    for (int n = 2; QFile::exists(aside); ++n)
+        aside = dated + QLatin1Char('-') + QString::number(n);
+    if (QFile::rename(path, aside))
+        qWarning().noquote() << "AppSettings: cannot read" << path << "- kept it as" << aside << "and started with defaults";
+    else
+        qWarning().noquote() << "AppSettings: cannot read" << path << "nor move it aside - started with defaults";
+}
+
+// Owner-only: the folder and its files may hold what the user would not show others.
+constexpr QFile::Permissions kOwnerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions kOwnerFile = QFile::ReadOwner | QFile::WriteOwner;
+
+void prepareFile(const QString &path)
+{
+    setAsideIfUnreadable(path);
+    // Created here, owner-only, so the writes that follow keep those permissions.
+    QFile file(path);
+    if (file.exists())
+        file.setPermissions(kOwnerFile);
+    else if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerFile))
+        file.close();
 }
 
 bool writeJson(QIODevice &device, const QSettings::SettingsMap &map)
@@ -142,7 +188,11 @@ void AppSettings::reloadForTesting()
     if (d->appGroup)
         d->appGroup->sync();
     const auto format = QSettings::Format(jsonFormat());
-    QDir().mkpath(QFileInfo(fileName(Suite::Standard)).path());
+    const QString folder = QFileInfo(fileName(Suite::Standard)).path();
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, kOwnerFolder);
+    prepareFile(fileName(Suite::Standard));
+    prepareFile(fileName(Suite::AppGroup));
     d->standard = std::make_unique<QSettings>(fileName(Suite::Standard), format);
     d->appGroup = std::make_unique<QSettings>(fileName(Suite::AppGroup), format);
 }

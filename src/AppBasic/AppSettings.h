@@ -25,7 +25,9 @@ public:
     void remove(Suite suite, const QString &key);
     void sync();
 
-    // Files of the suites, under $XDG_CONFIG_HOME/tovix/.
+    // Files of the suites, under $XDG_CONFIG_HOME/tovix/ (the folder and the files owner-only).
+    // A file that cannot be read at start (not JSON, binary, not an object) is kept beside as
+    // "<file>.unreadable-<yyyyMMdd-HHmmss>", named in one log line, and its suite starts empty.
     QString fileName(Suite suite) const;
 
     // Drops the in-memory state and re-reads both files, as a new start would.

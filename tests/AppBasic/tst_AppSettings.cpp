@@ -2,11 +2,16 @@
 #include "TestSettingsHome.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <sys/stat.h>
 
 // What a fresh process reads back: "<type id> <value as JSON-ish text>".
 static QByteArray readInChild(AppSettings::Suite suite, const QString &key)
@@ -42,6 +47,8 @@ class tst_AppSettings : public QObject
 private Q_SLOTS:
     void cleanup()
     {
+        for (const QString &name : asideFiles())
+            QFile::remove(QFileInfo(AppSettings::shared().fileName(standardSuite())).dir().filePath(name));
         QFile::remove(AppSettings::shared().fileName(standardSuite()));
         QFile::remove(AppSettings::shared().fileName(appGroupSuite()));
         AppSettings::shared().reloadForTesting();
@@ -107,18 +114,125 @@ private Q_SLOTS:
         QVERIFY(!AppSettings::shared().contains(standardSuite(), QStringLiteral("x")));
     }
 
-    void corruptFileStartsEmpty()
+    // A file that cannot be read is kept beside under a dated name, named in one log line, and the
+    // suite starts from defaults; a readable one stays where it is.
+    void unreadableFileIsKeptAside_data()
     {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("cut JSON") << QByteArray("{\"a\": [1, 2") << false;
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\xff\xfe", 12) << false;
+        QTest::newRow("array") << QByteArray("[1, 2]") << false;
+        QTest::newRow("text") << QByteArray("\"a\"") << false;
+        QTest::newRow("number") << QByteArray("42") << false;
+        QTest::newRow("empty") << QByteArray("") << true;
+        QTest::newRow("object") << QByteArray("{\"a\": 1}") << true;
+    }
+    void unreadableFileIsKeptAside()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, readable);
         const QString path = AppSettings::shared().fileName(standardSuite());
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("{\"a\": [1, 2");
-        f.close();
-        AppSettings::shared().reloadForTesting();
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        QStringList log;
+        {
+            const WarningCapture capture(&log);
+            AppSettings::shared().reloadForTesting();
+        }
+        const QStringList aside = asideFiles();
+        if (readable) {
+            QVERIFY(aside.isEmpty());
+            QVERIFY(log.isEmpty());
+            QCOMPARE(AppSettings::shared().contains(standardSuite(), QStringLiteral("a")), !bytes.isEmpty());
+            return;
+        }
+        QCOMPARE(aside.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral(R"(^app\.tovix\.Tovix\.json\.unreadable-\d{8}-\d{6}$)")).match(aside.first()).hasMatch(),
+                 qPrintable(aside.first()));
+        QFile kept(QFileInfo(path).dir().filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.first().contains(path) && log.first().contains(aside.first()), qPrintable(log.first()));
+
         QVERIFY(!AppSettings::shared().contains(standardSuite(), QStringLiteral("a")));
         AppSettings::shared().setValue(standardSuite(), QStringLiteral("a"), 5);
-        QCOMPARE(AppSettings::shared().value(standardSuite(), QStringLiteral("a")).toInt(), 5);
+        QCOMPARE(readInChild(standardSuite(), QStringLiteral("a")), describe(qlonglong(5)));
+        QCOMPARE(asideFiles(), aside); // the kept file is left alone
     }
+
+    void folderAndFilesAreOwnerOnly()
+    {
+        const QString path = AppSettings::shared().fileName(standardSuite());
+        const QString folder = QFileInfo(path).path();
+        // As an older version left them: readable by everyone.
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                  | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        QFile::remove(AppSettings::shared().fileName(appGroupSuite()));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("{}");
+        }
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        AppSettings::shared().reloadForTesting();
+        AppSettings::shared().setValue(standardSuite(), QStringLiteral("k"), 1);
+        AppSettings::shared().setValue(appGroupSuite(), QStringLiteral("k"), 1); // a file new to this start
+        AppSettings::shared().sync();
+
+        const auto mode = [](const QString &p) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+        };
+        QCOMPARE(mode(folder), 0700);
+        QCOMPARE(mode(path), 0600);
+        QCOMPARE(mode(AppSettings::shared().fileName(appGroupSuite())), 0600);
+    }
+
+private:
+    static QStringList asideFiles()
+    {
+        return QFileInfo(AppSettings::shared().fileName(standardSuite())).dir().entryList({QStringLiteral("*.unreadable-*")}, QDir::Files);
+    }
+
+    // Collects the warnings while it lives.
+    class WarningCapture
+    {
+    public:
+        explicit WarningCapture(QStringList *into)
+        {
+            target() = into;
+            previous() = qInstallMessageHandler(&WarningCapture::handle);
+        }
+        ~WarningCapture()
+        {
+            qInstallMessageHandler(previous());
+            target() = nullptr;
+        }
+
+    private:
+        static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+        {
+            if (type == QtWarningMsg && target())
+                target()->append(message);
+            else if (previous())
+                previous()(type, context, message);
+        }
+        static QStringList *&target()
+        {
+            static QStringList *t = nullptr;
+            return t;
+        }
+        static QtMessageHandler &previous()
+        {
+            static QtMessageHandler h = nullptr;
+            return h;
+        }
+    };
 };
 
 int main(int argc, char **argv)
