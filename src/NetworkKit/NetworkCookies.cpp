@@ -1,8 +1,8 @@
 #include "NetworkKit/NetworkCookies.h"
 
-#include "AppBasic/AppSettings.h"
 #include "NetworkKit/AppCookieStore.h"
 #include "NetworkKit/NetworkLog.h"
+#include "signin/TokenStore.h"
 
 #include <QStringList>
 
@@ -30,10 +30,11 @@ NetworkHeaders NetworkCookies::defaultHeaders()
     NetworkHeaders headers;
     {
         QMutexLocker lock(&m_mutex);
+        const CookieDictionary cookies = loadLocked();
         if (!m_headerCache) {
             NetworkHeaders built;
             built.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
-            built.insert(QStringLiteral("Cookie"), cookieHeaderText(loadLocked()));
+            built.insert(QStringLiteral("Cookie"), cookieHeaderText(cookies));
             built.insert(QStringLiteral("X-Request-Device"), QStringLiteral("ios"));
             built.insert(QStringLiteral("X-Request-UTM-Source"), QStringLiteral("appstore"));
             m_headerCache = built;
@@ -47,13 +48,14 @@ NetworkHeaders NetworkCookies::defaultHeaders()
 
 CookieDictionary NetworkCookies::loadLocked()
 {
-    if (m_customCookiesCache)
+    // The store's copy changes under us once, when its first read of the keychain lands.
+    const std::optional<QString> stored = TokenStore::shared().cookies();
+    if (m_customCookiesCache && stored == m_storedText)
         return *m_customCookiesCache;
     CookieDictionary cookies;
-    const QVariant stored = AppSettings::shared().value(standardSuite(), storageKey());
-    if (stored.typeId() == QMetaType::QString) {
+    if (stored) {
         superjson::Json parsed;
-        bool allText = superjson::parseJSON(stored.toString().toStdString(), parsed) && parsed.is_object();
+        bool allText = superjson::parseJSON(stored->toStdString(), parsed) && parsed.is_object();
         if (allText) {
             for (const auto &[name, value] : parsed.items()) {
                 if (!value.is_string()) {
@@ -66,7 +68,9 @@ CookieDictionary NetworkCookies::loadLocked()
         if (!allText)
             cookies.clear();
     }
+    m_storedText = stored;
     m_customCookiesCache = cookies;
+    m_headerCache.reset();
     return cookies;
 }
 
@@ -81,15 +85,19 @@ void NetworkCookies::setCookies(const CookieDictionary &cookies, std::optional<q
     QMutexLocker lock(&m_mutex);
     if (sentInGeneration && *sentInGeneration != m_generation.load())
         return;
-    CookieDictionary merged = loadLocked();
+    const CookieDictionary current = loadLocked();
+    CookieDictionary merged = current;
     mergeDictionary(merged, cookies);
+    if (merged == current)
+        return; // the same cookies again: nothing to store
     const std::optional<QString> text = dictionaryJSONString(merged);
     if (!text) {
         qCDebug(lcNetworkKit) << "setCookies failed!";
         return;
     }
-    AppSettings::shared().setValue(standardSuite(), storageKey(), *text);
-    m_customCookiesCache.reset();
+    TokenStore::shared().setCookies(*text);
+    m_storedText = *text;
+    m_customCookiesCache = merged;
     m_headerCache.reset();
 }
 
@@ -98,8 +106,9 @@ void NetworkCookies::clearCookies()
     {
         QMutexLocker lock(&m_mutex);
         ++m_generation;
-        AppSettings::shared().setValue(standardSuite(), storageKey(), QString());
-        m_customCookiesCache.reset();
+        TokenStore::shared().setCookies(std::nullopt);
+        m_storedText.reset();
+        m_customCookiesCache = CookieDictionary();
         m_headerCache.reset();
     }
     AppCookieStore::shared().clear();

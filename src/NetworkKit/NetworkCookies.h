@@ -13,13 +13,12 @@
 using CookieDictionary = QMap<QString, QString>;
 
 // The cookies captured from the service's replies, and the default headers built from them.
-// The cookies persist as one JSON object text under "customCookiesStringKey" of the standard
-// settings suite. Safe to use from any thread.
+// The cookies persist as one JSON object text in the token store's cookie item (the Secret
+// Service, or memory only without one): never in a settings file. Safe to use from any thread.
 class NetworkCookies
 {
 public:
     static NetworkCookies &shared();
-    static QString storageKey() { return QStringLiteral("customCookiesStringKey"); }
 
     // "Content-Type", "Cookie" (possibly empty), "X-Request-Device", "X-Request-UTM-Source";
     // built once and rebuilt only after setCookies/clearCookies.
@@ -43,6 +42,7 @@ private:
     CookieDictionary loadLocked();
 
     QMutex m_mutex;
+    std::optional<QString> m_storedText; // the stored text the caches were built from
     std::optional<CookieDictionary> m_customCookiesCache;
     std::optional<NetworkHeaders> m_headerCache;
     std::atomic<quint64> m_generation{0};

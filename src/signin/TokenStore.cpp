@@ -1,5 +1,6 @@
 #include "signin/TokenStore.h"
 
+#include "AppBasic/AppSettings.h"
 #include "AppBasic/Dispatch.h"
 #include "AppBasic/KitToast.h"
 #include "signin/AppEnviroment.h"
@@ -15,9 +16,10 @@
 
 struct TokenStore::Shared {
     mutable QMutex mutex;
-    std::optional<QString> token;
-    quint64 generation = 0; // bumped by every setToken(); a read started before a change is stale
-    int posted = 0;         // changes on their way to the GUI thread's queue
+    std::array<std::optional<QString>, ItemCount> values;
+    // Bumped by every change of an item; a read started before a change is stale.
+    std::array<quint64, ItemCount> generations{};
+    int posted = 0; // changes on their way to the GUI thread's queue
     bool loaded = false;
     bool available = true;
     bool notified = false;
@@ -37,7 +39,8 @@ TokenStore &TokenStore::shared()
 }
 
 TokenStore::TokenStore(QString service, QString account, QObject *parent)
-    : QObject(parent), m_service(std::move(service)), m_account(std::move(account)), d(std::make_unique<Shared>())
+    : QObject(parent), m_service(std::move(service)), m_accounts{std::move(account), cookiesAccount()},
+      d(std::make_unique<Shared>())
 {
 }
 
@@ -49,12 +52,14 @@ void TokenStore::load()
     if (m_loadStarted)
         return;
     m_loadStarted = true;
-    quint64 generation;
+    m_readsLeft = ItemCount;
+    std::array<quint64, ItemCount> generations;
     {
         QMutexLocker lock(&d->mutex);
-        generation = d->generation;
+        generations = d->generations;
     }
-    enqueue({OpKind::Read, {}, generation});
+    for (const Item item : {Token, Cookies})
+        enqueue({OpKind::Read, item, {}, generations[item]});
 }
 
 bool TokenStore::isLoaded() const
@@ -70,32 +75,52 @@ QCoro::Task<void> TokenStore::whenLoaded()
     co_await qCoro(this, &TokenStore::loaded);
 }
 
-std::optional<QString> TokenStore::token() const
+std::optional<QString> TokenStore::value(Item item) const
 {
     QMutexLocker lock(&d->mutex);
-    return d->token;
+    return d->values[item];
 }
 
-void TokenStore::setToken(const std::optional<QString> &token)
+void TokenStore::setValue(Item item, const std::optional<QString> &text)
 {
-    const std::optional<QString> value = token && !token->isEmpty() ? token : std::nullopt;
+    const std::optional<QString> value = text && !text->isEmpty() ? text : std::nullopt;
     quint64 generation;
     {
         QMutexLocker lock(&d->mutex);
-        d->token = value;
-        generation = ++d->generation;
+        d->values[item] = value;
+        generation = ++d->generations[item];
         ++d->posted;
     }
     QPointer<TokenStore> self(this);
-    runOnMain([self, value, generation] {
+    runOnMain([self, item, value, generation] {
         if (!self)
             return;
         {
             QMutexLocker lock(&self->d->mutex);
             --self->d->posted;
         }
-        self->enqueue({value ? OpKind::Write : OpKind::Delete, value.value_or(QString()), generation});
+        self->enqueue({value ? OpKind::Write : OpKind::Delete, item, value.value_or(QString()), generation});
     });
+}
+
+std::optional<QString> TokenStore::token() const
+{
+    return value(Token);
+}
+
+void TokenStore::setToken(const std::optional<QString> &token)
+{
+    setValue(Token, token);
+}
+
+std::optional<QString> TokenStore::cookies() const
+{
+    return value(Cookies);
+}
+
+void TokenStore::setCookies(const std::optional<QString> &text)
+{
+    setValue(Cookies, text);
 }
 
 bool TokenStore::isKeychainAvailable() const
@@ -117,8 +142,8 @@ bool TokenStore::hasPendingOperations() const
 void TokenStore::enqueue(Op op)
 {
     if (op.kind != OpKind::Read) {
-        // Only the newest change matters; older ones not yet started are dropped.
-        std::erase_if(m_queue, [](const Op &o) { return o.kind != OpKind::Read; });
+        // Only the newest change of an item matters; older ones not yet started are dropped.
+        std::erase_if(m_queue, [&op](const Op &o) { return o.kind != OpKind::Read && o.item == op.item; });
     }
     m_queue.push_back(std::move(op));
     startNext();
@@ -161,7 +186,7 @@ void TokenStore::startNext()
     }
     job->setAutoDelete(true);
     job->setInsecureFallback(false); // never a plain-text file
-    job->setKey(m_account);
+    job->setKey(m_accounts[op.item]);
     m_running = true;
     QPointer<TokenStore> self(this);
     connect(job, &QKeychain::Job::finished, this, [self, op](QKeychain::Job *j) {
@@ -184,18 +209,41 @@ void TokenStore::finished(QKeychain::Job *job, const Op &op)
     if (op.kind != OpKind::Read)
         return;
 
+    const bool found = job && error == QKeychain::NoError;
+    {
+        QMutexLocker lock(&d->mutex);
+        if (found && d->generations[op.item] == op.generation) {
+            const QString text = static_cast<QKeychain::ReadPasswordJob *>(job)->textData();
+            d->values[op.item] = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+        }
+    }
+    if (op.item == Cookies)
+        moveCookiesOutOfSettings(found);
+
+    if (--m_readsLeft > 0)
+        return;
     bool emitLoaded = false;
     {
         QMutexLocker lock(&d->mutex);
-        if (job && error == QKeychain::NoError && d->generation == op.generation) {
-            const QString text = static_cast<QKeychain::ReadPasswordJob *>(job)->textData();
-            d->token = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-        }
         emitLoaded = !d->loaded;
         d->loaded = true;
     }
     if (emitLoaded)
         Q_EMIT loaded();
+}
+
+void TokenStore::moveCookiesOutOfSettings(bool inKeychain)
+{
+    AppSettings &settings = AppSettings::shared();
+    if (!settings.contains(standardSuite(), cookiesAccount()))
+        return;
+    // The keychain's item is the newer one; without it the settings' text becomes the copy (and
+    // the item, where there is a keychain).
+    const QString legacy = settings.value(standardSuite(), cookiesAccount()).toString();
+    if (!inKeychain && !legacy.isEmpty() && !cookies())
+        setCookies(legacy);
+    settings.remove(standardSuite(), cookiesAccount());
+    settings.sync();
 }
 
 void TokenStore::becomeUnavailable(int error, const QString &reason)

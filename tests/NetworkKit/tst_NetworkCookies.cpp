@@ -3,6 +3,9 @@
 #include "NetworkKit/NetworkAPI.h"
 #include "NetworkKit/NetworkCookies.h"
 #include "NetworkKit/NetworkPlugins.h"
+#include "signin/TokenStore.h"
+
+#include <QFile>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -72,27 +75,37 @@ private Q_SLOTS:
         cookies.setCookies({{"b", "3"}, {"c", "4"}});
         QCOMPARE(cookies.defaultHeaders().value(QStringLiteral("Cookie")), QStringLiteral("a=1;b=3;c=4;"));
 
-        // Persisted as one JSON object text; a fresh start reads it back.
-        const QString stored = AppSettings::shared().value(standardSuite(), QStringLiteral("customCookiesStringKey")).toString();
-        QCOMPARE(stored, QStringLiteral(R"({"a":"1","b":"3","c":"4"})"));
+        // Kept as one JSON object text in the token store's cookie item, never in the settings.
+        QCOMPARE(TokenStore::shared().cookies(), QStringLiteral(R"({"a":"1","b":"3","c":"4"})"));
+        AppSettings::shared().sync();
+        QVERIFY(!AppSettings::shared().contains(standardSuite(), TokenStore::cookiesAccount()));
+        QFile settings(AppSettings::shared().fileName(standardSuite()));
+        QVERIFY(!settings.open(QIODevice::ReadOnly) || !settings.readAll().contains("\"c\":\"4\""));
     }
 
     void unreadableStoreMeansNoCookies_data()
     {
-        QTest::addColumn<QVariant>("stored");
-        QTest::newRow("not json") << QVariant(QStringLiteral("a=1"));
-        QTest::newRow("array") << QVariant(QStringLiteral(R"(["a"])"));
-        QTest::newRow("number value") << QVariant(QStringLiteral(R"({"a":"1","b":2})"));
-        QTest::newRow("not text") << QVariant(42);
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("not json") << QStringLiteral("a=1");
+        QTest::newRow("array") << QStringLiteral(R"(["a"])");
+        QTest::newRow("number value") << QStringLiteral(R"({"a":"1","b":2})");
     }
     void unreadableStoreMeansNoCookies()
     {
-        QFETCH(QVariant, stored);
-        AppSettings::shared().setValue(standardSuite(), QStringLiteral("customCookiesStringKey"), stored);
-        // init() emptied the caches, so this read goes to the store.
+        QFETCH(QString, stored);
+        TokenStore::shared().setCookies(stored);
         QCOMPARE(NetworkCookies::shared().customCookies(), CookieDictionary());
         NetworkCookies::shared().setCookies({{"z", "9"}});
         QCOMPARE(NetworkCookies::shared().customCookies(), CookieDictionary({{"z", "9"}}));
+    }
+
+    // The store's copy arriving later (its first keychain read) is what the next request carries.
+    void storedCookiesReplaceTheCachedOnes()
+    {
+        NetworkCookies::shared().setCookies({{"a", "1"}});
+        QCOMPARE(NetworkCookies::shared().defaultHeaders().value(QStringLiteral("Cookie")), QStringLiteral("a=1;"));
+        TokenStore::shared().setCookies(QStringLiteral(R"({"k":"v"})"));
+        QCOMPARE(NetworkCookies::shared().defaultHeaders().value(QStringLiteral("Cookie")), QStringLiteral("k=v;"));
     }
 
     void clearCookiesEmptiesTheAppStoreToo()
@@ -107,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(NetworkCookies::shared().defaultHeaders().value(QStringLiteral("Cookie")), QString());
         QVERIFY(AppCookieStore::shared().cookies().isEmpty());
         QCOMPARE(cleared.count(), 1);
-        QCOMPARE(AppSettings::shared().value(standardSuite(), QStringLiteral("customCookiesStringKey")).toString(), QString());
+        QCOMPARE(TokenStore::shared().cookies(), std::nullopt);
     }
 
     // A reply to a request sent before the cookies were cleared (a sign-out) brings none back.

@@ -1,3 +1,4 @@
+#include "AppBasic/AppSettings.h"
 #include "NetworkKit/AppCookieStore.h"
 #include "NetworkKit/NetworkCookies.h"
 #include "VelnoriaAPI/MainUserSession.h"
@@ -10,6 +11,8 @@
 #include "ServiceTestSupport.h"
 
 #include <QBuffer>
+#include <QDirIterator>
+#include <QFile>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -18,7 +21,8 @@
 #include <QTest>
 
 // Everything the client logs during a sign-in, a refresh and uploads, with every logging
-// category switched on, holds no token, no cookie value and no Authorization value.
+// category switched on, holds no token, no cookie value and no Authorization value; nor does any
+// file it leaves.
 class tst_NoSecretsInLogs : public QObject
 {
     Q_OBJECT
@@ -85,6 +89,29 @@ private Q_SLOTS:
             QVERIFY2(!bearer.match(line).hasMatch(), qPrintable(line));
             QVERIFY2(!line.contains(QLatin1String("Authorization:"), Qt::CaseInsensitive), qPrintable(line));
         }
+
+        // Nor a file: every file the session could have written, the settings first.
+        AppSettings::shared().sync();
+        QVERIFY(QFile::exists(AppSettings::shared().fileName(standardSuite())));
+        QStringList roots{m_config.path()};
+        for (const char *var : {"XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+            if (qEnvironmentVariableIsSet(var))
+                roots << qEnvironmentVariable(var);
+        }
+        int files = 0;
+        for (const QString &root : std::as_const(roots)) {
+            QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                QFile file(it.next());
+                if (!file.open(QIODevice::ReadOnly))
+                    continue;
+                ++files;
+                const QByteArray bytes = file.readAll();
+                for (const QString &secret : std::as_const(secrets))
+                    QVERIFY2(!bytes.contains(secret.toUtf8()), qPrintable(file.fileName()));
+            }
+        }
+        QVERIFY(files > 0);
     }
 
     void cleanupTestCase() { QCOMPARE(m_service.stop(), 0); }

@@ -1,5 +1,5 @@
 // Runs a token store in a process of its own, so a test can give it a broken session bus or a fresh
-// start. Prints what it saw, never the token itself.
+// start. Prints what it saw, never the token or the cookies themselves.
 #include "AppBasic/KitToast.h"
 #include "signin/TokenStore.h"
 
@@ -31,12 +31,17 @@ int main(int argc, char **argv)
 
     const QString action = args[3];
     const QString token = args.value(4);
+    // The cookies written with a token: a value that holds the token's text.
+    const QString cookies = QStringLiteral("{\"tvx_sid\":\"%1-cookie\"}").arg(token);
     auto report = [&] {
         out << "available " << (store.isKeychainAvailable() ? 1 : 0) << '\n';
         out << "unavailable-signals " << unavailable << '\n';
         out << "toasts " << toasts << '\n';
-        const auto t = store.token();
-        out << "token " << (!t ? QStringLiteral("none") : (*t == token ? QStringLiteral("same") : QStringLiteral("other"))) << '\n';
+        const auto same = [](const std::optional<QString> &value, const QString &expected) {
+            return !value ? QStringLiteral("none") : (*value == expected ? QStringLiteral("same") : QStringLiteral("other"));
+        };
+        out << "token " << same(store.token(), token) << '\n';
+        out << "cookies " << same(store.cookies(), cookies) << '\n';
         out.flush();
         QCoreApplication::exit(0);
     };
@@ -49,6 +54,7 @@ int main(int argc, char **argv)
         // Two changes: the notice must still come once.
         store.setToken(action == u"write" ? std::optional<QString>(token + QStringLiteral("-first")) : std::nullopt);
         store.setToken(action == u"write" ? std::optional<QString>(token) : std::nullopt);
+        store.setCookies(action == u"write" ? std::optional<QString>(cookies) : std::nullopt);
         if (!store.hasPendingOperations())
             report();
         else

@@ -1,9 +1,12 @@
+#include "AppBasic/AppSettings.h"
 #include "signin/AppEnviroment.h"
 #include "signin/MainUser.h"
 #include "signin/TokenStore.h"
 
 #include <QCoroTask>
 #include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -36,6 +39,7 @@ class TokenStoreTest : public QObject
 
 private:
     QString m_service;
+    QTemporaryDir m_config;
 
     // A fresh store object over the same item, as after a restart, with its first read done.
     std::unique_ptr<TokenStore> restartedStore(const QString &service)
@@ -54,10 +58,10 @@ private:
         }
     }
 
-    QString lookupWithSecretTool(const QString &service)
+    QString lookupWithSecretTool(const QString &service, const QString &account = kAccount)
     {
         QProcess p;
-        p.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("user"), kAccount,
+        p.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("user"), account,
                                                 QStringLiteral("server"), service});
         p.waitForFinished(10000);
         return QString::fromUtf8(p.readAllStandardOutput());
@@ -66,6 +70,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         previousHandler = qInstallMessageHandler(captureMessage);
         m_service = QStringLiteral("tovix-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         auto probe = restartedStore(m_service);
@@ -112,6 +117,72 @@ private Q_SLOTS:
         QCOMPARE(restartedStore(m_service)->token(), std::nullopt);
         if (!QStandardPaths::findExecutable(QStringLiteral("secret-tool")).isEmpty())
             QCOMPARE(lookupWithSecretTool(m_service), QString());
+    }
+
+    // The captured cookies: one item of their own beside the token's, read by the same load.
+    void cookiesHaveAnItemBesideTheToken()
+    {
+        const QString cookies = QStringLiteral(R"({"tvx_sid":"sid-一"})");
+        {
+            auto store = restartedStore(m_service);
+            store->setToken(QStringLiteral("tok-c"));
+            store->setCookies(cookies);
+            QCOMPARE(store->cookies(), cookies);
+            settle(*store);
+        }
+        {
+            auto back = restartedStore(m_service);
+            QCOMPARE(back->cookies(), cookies);
+            QCOMPARE(back->token(), QStringLiteral("tok-c"));
+            if (!QStandardPaths::findExecutable(QStringLiteral("secret-tool")).isEmpty()) {
+                QCOMPARE(lookupWithSecretTool(m_service, TokenStore::cookiesAccount()), cookies);
+                QCOMPARE(lookupWithSecretTool(m_service), QStringLiteral("tok-c"));
+            }
+            back->setCookies(std::nullopt);
+            settle(*back);
+        }
+        auto cleared = restartedStore(m_service);
+        QCOMPARE(cleared->cookies(), std::nullopt);
+        QCOMPARE(cleared->token(), QStringLiteral("tok-c"));
+        cleared->setToken(std::nullopt);
+        settle(*cleared);
+    }
+
+    // Cookies an older version wrote into the settings file in the clear move into the keychain at
+    // the first load (unless the keychain already holds newer ones) and leave the file.
+    void cleartextCookiesMoveIntoTheKeychain_data()
+    {
+        QTest::addColumn<bool>("itemBefore");
+        QTest::newRow("no item yet") << false;
+        QTest::newRow("item already there") << true;
+    }
+    void cleartextCookiesMoveIntoTheKeychain()
+    {
+        QFETCH(bool, itemBefore);
+        const QString inKeychain = QStringLiteral(R"({"tvx_sid":"sid-keychain"})");
+        const QString inFile = QStringLiteral(R"({"tvx_sid":"sid-cleartext"})");
+        {
+            auto store = restartedStore(m_service);
+            store->setCookies(itemBefore ? std::optional<QString>(inKeychain) : std::nullopt);
+            settle(*store);
+        }
+        AppSettings::shared().setValue(standardSuite(), TokenStore::cookiesAccount(), inFile);
+        AppSettings::shared().sync();
+
+        const QString expected = itemBefore ? inKeychain : inFile;
+        {
+            auto store = restartedStore(m_service);
+            QCOMPARE(store->cookies(), expected);
+            settle(*store);
+        }
+        QVERIFY(!AppSettings::shared().contains(standardSuite(), TokenStore::cookiesAccount()));
+        QFile file(AppSettings::shared().fileName(standardSuite()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("sid-cleartext"));
+        auto again = restartedStore(m_service);
+        QCOMPARE(again->cookies(), expected);
+        again->setCookies(std::nullopt);
+        settle(*again);
     }
 
     void emptyTokenCountsAsNone()
@@ -193,6 +264,15 @@ private Q_SLOTS:
             env.insert(QString::fromLatin1(var), home.filePath(QString::fromLatin1(var)));
         }
         const QString secret = QStringLiteral("s3cr3t-") + QUuid::createUuid().toString(QUuid::Id128);
+        // Cookies an older version left in the clear: moved out of the file even without a keychain.
+        const QString settingsFolder = home.filePath(QStringLiteral("XDG_CONFIG_HOME/tovix"));
+        QVERIFY(QDir().mkpath(settingsFolder));
+        QFile legacy(settingsFolder + QStringLiteral("/app.tovix.Tovix.json"));
+        QVERIFY(legacy.open(QIODevice::WriteOnly));
+        legacy.write(QJsonDocument(QJsonObject{{TokenStore::cookiesAccount(),
+                                                QStringLiteral(R"({"tvx_sid":"%1-legacy"})").arg(secret)}})
+                         .toJson());
+        legacy.close();
 
         QProcess child;
         child.setProcessEnvironment(env);
@@ -205,6 +285,7 @@ private Q_SLOTS:
 
         QVERIFY2(out.contains(QStringLiteral("available 0\n")), qPrintable(out));
         QVERIFY2(out.contains(QStringLiteral("token same\n")), qPrintable(out)); // still signed in
+        QVERIFY2(out.contains(QStringLiteral("cookies same\n")), qPrintable(out));
         QVERIFY2(out.contains(QStringLiteral("unavailable-signals 1\n")), qPrintable(out));
         QVERIFY2(out.contains(QStringLiteral("toasts 1\n")), qPrintable(out));
         QCOMPARE(out.count(QStringLiteral("toast ⚠️")), 1);
@@ -225,7 +306,7 @@ private Q_SLOTS:
     {
         // Runs last: every store above has logged whatever it logs.
         for (const QString &line : std::as_const(capturedLog)) {
-            for (const char *token : {"tok-", "quick-", "from-worker"})
+            for (const char *token : {"tok-", "quick-", "from-worker", "sid-"})
                 QVERIFY2(!line.contains(QLatin1String(token)), qPrintable(line));
         }
     }
