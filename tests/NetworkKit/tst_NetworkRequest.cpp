@@ -333,17 +333,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<ScriptedReply::Drop>("drop");
         QTest::addColumn<int>("mostSends");
-        using Drop = ScriptedReply::Drop;
-        const struct {
-            const char *name;
-            Drop drop;
-            int getSends;
-        } drops[] = {{"close", Drop::Close, 2},
-                     {"reset", Drop::Reset, 2},
-                     {"status line then close", Drop::StatusLineThenClose, 2},
-                     {"half a body", Drop::HalfBody, 1}};
-        for (const auto &d : drops) {
-            QTest::addRow("GET, %s", d.name) << "get" << d.drop << d.getSends;
+        for (const DropCase &d : dropCases()) {
+            const int getSends = d.headersWhole ? 1 : 2;
+            QTest::addRow("GET, %s", d.name) << "get" << d.drop << getSends;
             QTest::addRow("POST, %s", d.name) << "post" << d.drop << 1;
             QTest::addRow("upload, %s", d.name) << "upload" << d.drop << 1;
         }

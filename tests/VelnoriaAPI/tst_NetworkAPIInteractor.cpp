@@ -148,20 +148,12 @@ private Q_SLOTS:
         QTest::addColumn<ScriptedReply::Drop>("drop");
         QTest::addColumn<int>("mostSends");
         QTest::addColumn<QStringList>("toasts");
-        using Drop = ScriptedReply::Drop;
         const QStringList generic{QStringLiteral("❌ 出错啦！Unable to connect to the server!")};
         const QStringList upload{QStringLiteral("❌ Error！Unable to connect to the server!"),
                                  QStringLiteral("Unable to connect to the server!")};
-        const struct {
-            const char *name;
-            Drop drop;
-            int getSends;
-        } drops[] = {{"close", Drop::Close, 2},
-                     {"reset", Drop::Reset, 2},
-                     {"status line then close", Drop::StatusLineThenClose, 2},
-                     {"half a body", Drop::HalfBody, 1}};
-        for (const auto &d : drops) {
-            QTest::addRow("/tasks, %s", d.name) << "/tasks" << d.drop << d.getSends << generic;
+        for (const DropCase &d : dropCases()) {
+            const int getSends = d.headersWhole ? 1 : 2;
+            QTest::addRow("/tasks, %s", d.name) << "/tasks" << d.drop << getSends << generic;
             QTest::addRow("/uploadAvtar, %s", d.name) << "/uploadAvtar" << d.drop << 1 << upload;
             QTest::addRow("/createEmoji, %s", d.name) << "/createEmoji" << d.drop << 1 << generic;
             QTest::addRow("/addTask, %s", d.name) << "/addTask" << d.drop << 1 << generic;

@@ -27,6 +27,15 @@ ScriptedReply ScriptedReply::text(const QByteArray &body, int status)
     return r;
 }
 
+QList<DropCase> dropCases()
+{
+    using Drop = ScriptedReply::Drop;
+    return {{"close", Drop::Close, false},
+            {"reset", Drop::Reset, false},
+            {"status line then close", Drop::StatusLineThenClose, false},
+            {"half a body", Drop::HalfBody, true}};
+}
+
 bool RecordedRequest::hasHeader(const QByteArray &name) const
 {
     for (const auto &h : headers) {

@@ -32,6 +32,15 @@ struct ScriptedReply
     static ScriptedReply text(const QByteArray &body, int status = 200);
 };
 
+// The ways a connection can end under a call, for tables of cases.
+struct DropCase
+{
+    const char *name;
+    ScriptedReply::Drop drop;
+    bool headersWhole; // the answer's headers had arrived whole
+};
+QList<DropCase> dropCases();
+
 struct RecordedRequest
 {
     QByteArray method;
