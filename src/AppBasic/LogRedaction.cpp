@@ -51,8 +51,6 @@ RedactionRule rule(const char *pattern, QString (*mask)(const QString &) = maskA
 
 const std::vector<RedactionRule> &redactionTable()
 {
-    // What names a secret: a token item also starts after an encoded '?', '&' or ';' (%3F, %26,
-    // %3B, once or twice encoded), and its value ends at an encoded '&'.
     static const std::vector<RedactionRule> table = {
         // "Bearer <token>", anywhere.
         rule(R"(\bBearer\s+([^\s"',;]+))"),
@@ -68,7 +66,8 @@ const std::vector<RedactionRule> &redactionTable()
         // A map after the word "cookie" on the line: {"a":"1"}, QMap(("a", "1")), QJsonObject(…).
         rule(R"(cookie[^\r\n{]*?((?:\{|\b(?:QMap|QHash|QJsonObject)\()[^\r\n]*))", maskMapValues),
         // token=…, "access_token": "…", hanko=… (also at the start of a line), ("hanko", "…"),
-        // and percent-encoded token%3D… inside another address.
+        // and percent-encoded token%3D… inside another address: there an item also starts after
+        // an encoded '?', '&', ';' or space (once or twice encoded) and ends at an encoded '&'.
         rule(R"((?:^|[^a-z0-9_%]|%(?:25)?(?:3F|26|3B|20))(?:[a-z_]*token|hanko)(?:["']?\s*[=:]|["']\s*,)\s*["']?([^&\s"',;})]+))"),
         rule(R"((?:^|[^a-z0-9_%]|%(?:25)?(?:3F|26|3B|20))(?:[a-z_]*token|hanko)%(?:25)?3D((?:[^%&\s"',;]|%(?!(?:25)?26)[0-9a-f]{2})+))"),
     };

@@ -21,7 +21,7 @@ public:
     static NetworkCookies &shared();
 
     // "Content-Type", "Cookie" (possibly empty), "X-Request-Device", "X-Request-UTM-Source";
-    // built once and rebuilt only after setCookies/clearCookies.
+    // built once and rebuilt only when the stored cookies change.
     NetworkHeaders defaultHeaders();
 
     // Merges the given cookies into the stored ones (new values win, others stay). Cookies of a

@@ -155,8 +155,8 @@ RequestProvider::Prepared RequestProvider::prepare(const NetworkAPI &api) const
     if (p.verb != "GET") {
         // A call that changes something goes on a connection of its own, never on one left idle
         // (the peer may close that just as the call is written): without HTTP/2 it is pooled apart
-        // from the GETs, the pool closes as soon as no call uses it, and the peer closes after
-        // answering.
+        // from the GETs, the pool closes as soon as no call uses it, and the peer is asked to close
+        // after answering.
         p.request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         p.request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, 0);
         p.request.setRawHeader("Connection", "close");
@@ -173,8 +173,8 @@ QNetworkReply *RequestProvider::send(const NetworkAPI &api)
     for (const auto &plugin : m_plugins)
         plugin->willSend(p.request, api);
 
-    // Every call carries a body of its own (empty for a GET), which decides whether Qt may send
-    // the call again when its connection closes.
+    // Every call carries a body of its own, which decides whether Qt may send the call again when
+    // its connection closes (a GET's is empty, so it says "Content-Length: 0").
     auto *body = new CallBody(p.body, p.verb == "GET");
     QNetworkReply *reply = manager().sendCustomRequest(p.request, p.verb, body);
     body->setParent(reply);

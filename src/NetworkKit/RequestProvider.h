@@ -15,7 +15,8 @@ class QNetworkReply;
 
 // The one place that turns endpoints into requests: one process-lifetime QNetworkAccessManager
 // on the GUI thread, no cookie jar of its own (the Cookie header comes only from NetworkCookies),
-// no cache, same-origin redirects only, and the plugins in their fixed order.
+// no cache, same-origin redirects only, the plugins in their fixed order, and no call sent twice
+// when a connection closes under it (a GET at most once more, see CallBody).
 class RequestProvider : public QObject
 {
     Q_OBJECT
