@@ -19,7 +19,7 @@ packages=(
   librlottie-dev
   fonts-noto-cjk fonts-noto-color-emoji
   libbenchmark-dev libgl-dev libxkbcommon-dev curl
-  xvfb xauth
+  xvfb xauth xdg-utils desktop-file-utils
 )
 
 missing=()

@@ -135,5 +135,77 @@
         <source>image_error_unreadable</source>
         <translation>The picture could not be read.</translation>
     </message>
+    <message>
+        <source>menu_about</source>
+        <translation>About Tovix</translation>
+    </message>
+    <message>
+        <source>menu_quit</source>
+        <translation>Quit Tovix</translation>
+    </message>
+    <message>
+        <source>about_text</source>
+        <translation>Face swap and emoji stickers, made with the image service.</translation>
+    </message>
+    <message>
+        <source>首页</source>
+        <translation>Home</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>用户信息</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>剩余额度</source>
+        <translation>Credits left</translation>
+    </message>
+    <message>
+        <source>换脸任务详情</source>
+        <translation>Face swap details</translation>
+    </message>
+    <message>
+        <source>Emoji详情</source>
+        <translation>Emoji details</translation>
+    </message>
+    <message>
+        <source>网页</source>
+        <translation>Web page</translation>
+    </message>
+    <message>
+        <source>新增换脸任务</source>
+        <translation>New face swap</translation>
+    </message>
+    <message>
+        <source>我的换脸任务</source>
+        <translation>My face swaps</translation>
+    </message>
+    <message>
+        <source>创造Emoji</source>
+        <translation>Create emoji</translation>
+    </message>
+    <message>
+        <source>我的Emoji任务</source>
+        <translation>My emoji</translation>
+    </message>
+    <message>
+        <source>Emoji社区</source>
+        <translation>Emoji community</translation>
+    </message>
+    <message>
+        <source>app_name</source>
+        <translation>Tovix</translation>
+    </message>
+    <message>
+        <source>预览任务</source>
+        <translation>Task preview</translation>
+    </message>
 </context>
 </TS>
