@@ -61,6 +61,19 @@ QStringList rowTitles(const MainWindow &window)
     return titles;
 }
 
+// The titles of the toasts shown in the window's containers (the service core's go through the
+// toast hook, which LogCapture records apart).
+QStringList windowToasts()
+{
+    static const QRegularExpression title(QStringLiteral(R"re(^HUD:.*title: "(.*)", subTitle: )re"));
+    QStringList out;
+    for (const QString &line : LogCapture::lines()) {
+        if (const auto m = title.match(line); m.hasMatch())
+            out << m.captured(1);
+    }
+    return out;
+}
+
 QString selectedRow(const MainWindow &window)
 {
     const QModelIndexList rows = window.splitView()->sidebarList()->selectionModel()->selectedIndexes();
@@ -135,6 +148,7 @@ private Q_SLOTS:
         QCOMPARE(SettingsKeys::mainUser()->velnoriaUser().UserName, QStringLiteral("Dev")); // merged
         QVERIFY(!appWebProfileExists());
         QVERIFY(window.findChildren<QWebEngineView *>().isEmpty());
+        QVERIFY(windowToasts().isEmpty());
         QVERIFY(LogCapture::toasts().isEmpty());
     }
 
@@ -218,7 +232,7 @@ private Q_SLOTS:
         QVERIFY(awaitVoid(MainUserSession::refresh()));
         QTRY_VERIFY(AppHUDGlobalKeys::shared().showSheetModel()->presented());
         QTest::qWait(200);
-        QCOMPARE(LogCapture::toasts().count(kExpired), 1);
+        QCOMPARE(windowToasts().count(kExpired), 1);
         QDialog *sheet = window.findChild<QDialog *>();
         QTRY_VERIFY(sheet && sheet->isVisible());
         QCOMPARE(sheet->findChild<QLabel *>()->text(), QStringLiteral("login page"));
