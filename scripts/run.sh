@@ -13,7 +13,10 @@ app=$TOVIX_BUILD_DIR/src/app/tovix
 register_links() {
   local data=${XDG_DATA_HOME:-$HOME/.local/share}
   mkdir -p "$data/applications" "$data/icons/hicolor/scalable/apps"
-  sed "s|^Exec=tovix |Exec=\"$app\" |" "$root/resources/app.tovix.Tovix.desktop" >"$data/applications/app.tovix.Tovix.desktop"
+  # Quoted only when it must be: the generic xdg-open takes the first word of Exec as it stands.
+  local exec=$app
+  case $app in *[[:space:]\"\'\\]*) exec="\"$app\"" ;; esac
+  sed "s|^Exec=tovix |Exec=$exec |" "$root/resources/app.tovix.Tovix.desktop" >"$data/applications/app.tovix.Tovix.desktop"
   cp "$root/resources/appicon/app.tovix.Tovix.svg" "$data/icons/hicolor/scalable/apps/"
   for png in "$TOVIX_BUILD_DIR"/src/app/icons/*/app.tovix.Tovix.png; do
     [ -f "$png" ] || continue
