@@ -5,6 +5,7 @@
 #include "signin/SettingsKeys.h"
 
 #include "IntegrationSupport.h"
+#include "ShellTestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,17 +15,6 @@
 #include <QTest>
 
 namespace {
-
-// The dev user of the local service, stored as a sign-in leaves it.
-MainUserPtr devUser()
-{
-    VelnoriaUser record;
-    record.UserID = QStringLiteral("u_dev");
-    record.Email = QStringLiteral("dev@tovix.test");
-    HankoCreateUserResponse hanko;
-    hanko.userID = QStringLiteral("u_dev");
-    return MainUser::create(record, hanko);
-}
 
 // The pids of the processes whose parent is `pid`, with their names.
 QStringList childProcesses(qint64 pid)

@@ -1,68 +1,47 @@
 #pragma once
 
-#include <QMutex>
+#include "ServiceTestSupport.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
-// Every log line of the process while it lives (the toasts are the "HUD:" lines), for the test to
-// look at. Thread-safe.
+// The dev user of the local service, stored as a sign-in leaves it.
+inline MainUserPtr devUser()
+{
+    VelnoriaUser record;
+    record.UserID = QStringLiteral("u_dev");
+    record.Email = QStringLiteral("dev@tovix.test");
+    HankoCreateUserResponse hanko;
+    hanko.userID = QStringLiteral("u_dev");
+    hanko.email = QStringLiteral("dev@tovix.test");
+    return MainUser::create(record, hanko);
+}
+
+// The titles of the toasts shown in the app's toast containers (the "HUD:" lines of the log); the
+// service core's, which go through the toast hook, LogCapture::toasts() holds apart.
+inline QStringList windowToasts()
+{
+    static const QRegularExpression title(QStringLiteral(R"re(^HUD:.*title: "(.*)", subTitle: )re"));
+    QStringList out;
+    for (const QString &line : LogCapture::lines()) {
+        if (const auto m = title.match(line); m.hasMatch())
+            out << m.captured(1);
+    }
+    return out;
+}
+
+// The log from the moment it is made (LogCapture installed once for the process).
 class ShellLogCapture
 {
 public:
     ShellLogCapture()
     {
-        clear();
-        previous() = qInstallMessageHandler(&ShellLogCapture::handle);
+        static const bool installed = (LogCapture::install(), true);
+        Q_UNUSED(installed);
+        LogCapture::clear();
     }
-    ~ShellLogCapture() { qInstallMessageHandler(previous()); }
-
-    static void clear()
-    {
-        QMutexLocker lock(&mutex());
-        store().clear();
-    }
-    static QStringList lines()
-    {
-        QMutexLocker lock(&mutex());
-        return store();
-    }
+    static void clear() { LogCapture::clear(); }
+    static QStringList lines() { return LogCapture::lines(); }
     static int count(const QString &line) { return int(lines().count(line)); }
-    // The titles of the toasts shown so far, in order.
-    static QStringList toasts()
-    {
-        static const QRegularExpression title(QString::fromLatin1(R"re(^HUD:.*title: "(.*)", subTitle: )re"));
-        QStringList out;
-        for (const QString &line : lines()) {
-            const auto m = title.match(line);
-            if (m.hasMatch())
-                out << m.captured(1);
-        }
-        return out;
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        {
-            QMutexLocker lock(&mutex());
-            store() << message;
-        }
-        if (type != QtDebugMsg && type != QtInfoMsg && previous())
-            previous()(type, context, message);
-    }
-    static QMutex &mutex()
-    {
-        static QMutex m;
-        return m;
-    }
-    static QStringList &store()
-    {
-        static QStringList s;
-        return s;
-    }
-    static QtMessageHandler &previous()
-    {
-        static QtMessageHandler h = nullptr;
-        return h;
-    }
+    static QStringList toasts() { return windowToasts(); }
 };

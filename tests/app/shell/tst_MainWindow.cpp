@@ -23,7 +23,7 @@
 #include "signin/TokenStore.h"
 
 #include "IntegrationSupport.h"
-#include "ServiceTestSupport.h"
+#include "ShellTestSupport.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -40,18 +40,6 @@ namespace {
 
 const QString kExpired = QStringLiteral("⚠️ 登录已过期，请重新登陆");
 
-// The dev user of the local service, as a sign-in stores it.
-MainUserPtr devUser()
-{
-    VelnoriaUser record;
-    record.UserID = QStringLiteral("u_dev");
-    record.Email = QStringLiteral("dev@tovix.test");
-    HankoCreateUserResponse hanko;
-    hanko.userID = QStringLiteral("u_dev");
-    hanko.email = QStringLiteral("dev@tovix.test");
-    return MainUser::create(record, hanko);
-}
-
 QStringList rowTitles(const MainWindow &window)
 {
     QStringList titles;
@@ -59,19 +47,6 @@ QStringList rowTitles(const MainWindow &window)
     for (int r = 0; r < model->rowCount(); ++r)
         titles << model->index(r, 0).data().toString();
     return titles;
-}
-
-// The titles of the toasts shown in the window's containers (the service core's go through the
-// toast hook, which LogCapture records apart).
-QStringList windowToasts()
-{
-    static const QRegularExpression title(QStringLiteral(R"re(^HUD:.*title: "(.*)", subTitle: )re"));
-    QStringList out;
-    for (const QString &line : LogCapture::lines()) {
-        if (const auto m = title.match(line); m.hasMatch())
-            out << m.captured(1);
-    }
-    return out;
 }
 
 QString selectedRow(const MainWindow &window)

@@ -10,7 +10,7 @@
 #include "signin/TokenStore.h"
 
 #include "IntegrationSupport.h"
-#include "ServiceTestSupport.h"
+#include "ShellTestSupport.h"
 
 #include <QDir>
 #include <QLabel>
