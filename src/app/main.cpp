@@ -54,6 +54,9 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Tovix"));
     QApplication::setOrganizationDomain(QStringLiteral("tovix.app"));
     QApplication::setDesktopFileName(QStringLiteral("app.tovix.Tovix"));
+    // The menu stays in the window: asking the session bus for a global menu costs the first frame
+    // tens of milliseconds, and the window's menu works on every desktop.
+    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication app(argc, argv);
 
     QFont font = QApplication::font();
