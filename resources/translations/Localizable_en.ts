@@ -207,5 +207,13 @@
         <source>预览任务</source>
         <translation>Task preview</translation>
     </message>
+    <message>
+        <source>只能选择这台电脑上的文件</source>
+        <translation>Only files on this computer can be chosen</translation>
+    </message>
+    <message>
+        <source>无法读取该文件</source>
+        <translation>This file cannot be read</translation>
+    </message>
 </context>
 </TS>

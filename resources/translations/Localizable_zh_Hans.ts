@@ -207,5 +207,13 @@
         <source>预览任务</source>
         <translation>预览任务</translation>
     </message>
+    <message>
+        <source>只能选择这台电脑上的文件</source>
+        <translation>只能选择这台电脑上的文件</translation>
+    </message>
+    <message>
+        <source>无法读取该文件</source>
+        <translation>无法读取该文件</translation>
+    </message>
 </context>
 </TS>
