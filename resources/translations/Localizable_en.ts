@@ -215,5 +215,41 @@
         <source>无法读取该文件</source>
         <translation>This file cannot be read</translation>
     </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>相册发生错误</source>
+        <translation>The picture picker failed</translation>
+    </message>
+    <message>
+        <source>我的头像</source>
+        <translation>My portrait</translation>
+    </message>
+    <message>
+        <source>背景图像</source>
+        <translation>Template picture</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>存在上传失败图片</source>
+        <translation>Some pictures failed to upload</translation>
+    </message>
+    <message>
+        <source>图片无法读取</source>
+        <translation>The picture cannot be read</translation>
+    </message>
+    <message>
+        <source>选择图片</source>
+        <translation>Choose a picture</translation>
+    </message>
+    <message>
+        <source>图片</source>
+        <translation>Pictures</translation>
+    </message>
 </context>
 </TS>

@@ -215,5 +215,41 @@
         <source>无法读取该文件</source>
         <translation>无法读取该文件</translation>
     </message>
+    <message>
+        <source>开始</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>相册发生错误</source>
+        <translation>相册发生错误</translation>
+    </message>
+    <message>
+        <source>我的头像</source>
+        <translation>我的头像</translation>
+    </message>
+    <message>
+        <source>背景图像</source>
+        <translation>背景图像</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>存在上传失败图片</source>
+        <translation>存在上传失败图片</translation>
+    </message>
+    <message>
+        <source>图片无法读取</source>
+        <translation>图片无法读取</translation>
+    </message>
+    <message>
+        <source>选择图片</source>
+        <translation>选择图片</translation>
+    </message>
+    <message>
+        <source>图片</source>
+        <translation>图片</translation>
+    </message>
 </context>
 </TS>

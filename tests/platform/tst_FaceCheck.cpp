@@ -101,7 +101,7 @@ private Q_SLOTS:
         PictureFixtures::write(rotated, PictureFixtures::rotatedFaceJpeg());
         QTest::newRow("JPEG with a face") << PictureFixtures::facePath() << true << QSize(512, 512);
         QTest::newRow("HEIC with a face") << PictureFixtures::heicPath() << true << QSize(512, 512);
-        QTest::newRow("turned by its EXIF tag") << rotated << true << QSize(512, 512);
+        QTest::newRow("turned by its EXIF tag") << rotated << true << PictureFixtures::rotatedFaceSize();
         QTest::newRow("no face") << PictureFixtures::noFacePath() << false << QSize(480, 320);
     }
     void checkJob()

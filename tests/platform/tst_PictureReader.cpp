@@ -64,17 +64,19 @@ private Q_SLOTS:
         const QImage stored = plain.read();
         const PictureReader::Result read = PictureReader::readFile(file);
         QVERIFY(read.ok());
-        QCOMPARE(read.image.size(), QSize(512, 512));
-        // Upright again: the picture matches the original, the stored pixels do not.
-        const QImage upright(PictureFixtures::facePath());
+        QCOMPARE(read.image.size(), PictureFixtures::rotatedFaceSize());
+        QCOMPARE(stored.size(), PictureFixtures::rotatedFaceSize().transposed());
+        // Upright again: the picture matches the original, the stored pixels turned back do not.
+        const QImage upright = QImage(PictureFixtures::facePath()).copy(QRect(QPoint(0, 0), PictureFixtures::rotatedFaceSize()));
         QVERIFY(meanDifference(read.image, upright) < 12);
-        QVERIFY(meanDifference(stored, upright) > 30);
+        QVERIFY(meanDifference(stored.transformed(QTransform().rotate(-90)), upright) > 30);
 
         // Scaled decoding turns the box with the picture.
         QFile raw(file);
         QVERIFY(raw.open(QIODevice::ReadOnly));
-        const QImage wide = PictureReader::readData(raw.readAll(), QSize(200, 100)).image;
-        QCOMPARE(wide.size(), QSize(100, 100));
+        const QImage wide = PictureReader::readData(raw.readAll(), QSize(256, 100)).image;
+        QCOMPARE(wide.height(), 100);
+        QVERIFY(qAbs(wide.width() - 122) <= 1); // 512 × 100 / 420, rounded either way
     }
 
     // 50 megapixels in 32-bit colour take 191 MiB, past Qt's own 128 MiB limit.
