@@ -248,8 +248,8 @@
         <translation>Choose a picture</translation>
     </message>
     <message>
-        <source>图片</source>
-        <translation>Pictures</translation>
+        <source>图片文件</source>
+        <translation>Picture files</translation>
     </message>
 </context>
 </TS>

@@ -248,8 +248,8 @@
         <translation>选择图片</translation>
     </message>
     <message>
-        <source>图片</source>
-        <translation>图片</translation>
+        <source>图片文件</source>
+        <translation>图片文件</translation>
     </message>
 </context>
 </TS>

@@ -2,8 +2,10 @@
 #include "UIKit/WebEngineSetup.h"
 #include "NetworkKit/AppCookieStore.h"
 #include "app/FirstPaintReporter.h"
+#include "app/faceswap/FaceSwapPages.h"
 #include "app/shell/DrovaneApp.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/PageRegistry.h"
 #include "app/shell/SingleInstance.h"
 #include "markdown/MarkdownKitView.h"
 #include "platform/ImageLoader.h"
@@ -77,6 +79,7 @@ int main(int argc, char *argv[])
     TokenStore::shared().load();
     mirrorCookiesIntoWebPages();
     feedMarkdownPictures();
+    registerFaceSwapPages(PageRegistry::shared());
 
     MainWindow window;
     QObject::connect(&instance, &SingleInstance::activated, &window, [&window](const std::optional<QUrl> &url) {

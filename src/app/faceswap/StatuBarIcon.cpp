@@ -106,7 +106,7 @@ void StatuBarIcon::openPicker()
     request.types = MediaTypeOptions::images();
     request.allowsMultipleSelection = false;
     request.title = localized(QStringLiteral("选择图片"));
-    request.filterName = localized(QStringLiteral("图片"));
+    request.filterName = localized(QStringLiteral("图片文件"));
     const QPointer<StatuBarIcon> self(this);
     MediaPicker::pick(request, [self](const MediaPickResult &result) {
         // The picker may answer from elsewhere; the choice is made on the GUI thread.

@@ -143,13 +143,14 @@ private Q_SLOTS:
         // The bar's ground is the palette's base colour; "开始" is on the theme colour.
         QCOMPARE(barShot.pixelColor(2, 2), window.palette().color(QPalette::Base));
 
-        // Upload with the service holding the reply, and catch the panel part-way.
+        // Upload with the service holding the reply, and catch the panel part-way through.
         QVERIFY(m_service.probe().setFaults({{"uploadBytesPerSecond", 400000}}));
         auto *overlay = new UploadingHost(model, keys, &window);
         overlay->setGeometry(window.rect());
         overlay->hide();
         QImage panelShot;
         double caught = -1;
+        bool sent = false;
         const QUrl portrait = QUrl::fromLocalFile(m_largePhoto);
         connect(&keys, &GlobalKeys::uploadingFlagChanged, overlay, [overlay](bool up) {
             overlay->setVisible(up);
@@ -157,15 +158,16 @@ private Q_SLOTS:
         });
         connect(&model, &CreateTaskViewModel::multipleProgressChanged, &window, [&] {
             const double p = model.multipleProgress().value(portrait, -1);
-            if (panelShot.isNull() && p > 0.1 && p < 0.9) {
+            if (p > 0 && p < 1) { // the last report short of the end wins
                 caught = p;
                 panelShot = window.grab().toImage();
             }
+            sent = sent || p >= 1;
         });
         QTest::mouseClick(bar->submitButton(), Qt::LeftButton);
         QVERIFY(keys.uploadingFlag());
         QSignalSpy ended(&model, &CreateTaskViewModel::submissionEnded);
-        QTRY_VERIFY_WITH_TIMEOUT(!panelShot.isNull() || !ended.isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(sent || !ended.isEmpty(), 60000);
         QVERIFY2(!panelShot.isNull(), "no progress report part-way through the upload");
         QVERIFY(panelShot.save(QDir(outputDir()).filePath(name("upload", dark, chinese))));
         QVERIFY(caught > 0 && caught < 1);
