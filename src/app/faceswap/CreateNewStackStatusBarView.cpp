@@ -132,6 +132,8 @@ CreateNewStackStatusBarView::CreateNewStackStatusBarView(CreateTaskViewModel &vi
     });
     retranslateOnLanguageChange(this, [this] { retranslateUi(); });
     retranslateUi();
+    // The bar keeps its height while the slots are away.
+    setMinimumHeight(row->sizeHint().height());
     m_slotsShown = !m_keys.uploadingFlag();
     m_avatarBox->setVisible(m_slotsShown);
     m_templateBox->setVisible(m_slotsShown);

@@ -2,12 +2,12 @@
 
 #include "AppBasic/AppNotifications.h"
 #include "AppBasic/Dispatch.h"
+#include "AppBasic/KitToast.h"
 #include "AppBasic/ThrottleTimer.h"
 #include "VelnoriaAPI/MainUserSession.h"
 #include "app/faceswap/FaceSwapLog.h"
 #include "app/shell/GlobalKeys.h"
 #include "language/Localized.h"
-#include "overlay/ContainerManager.h"
 #include "signin/MainUser.h"
 
 #include <QCoroFuture>
@@ -21,9 +21,10 @@ namespace {
 const QString kMyBodysID = QStringLiteral("my_bodys");
 const QString kUploadBodyID = QStringLiteral("my_upload_body_category");
 
+// Through the kit's toast hook, which the overlay fills: a title alone for 2.5 s.
 void toast(const QString &title)
 {
-    ContainerManager::showHUD(title);
+    showKitToast(title);
 }
 
 QString urlText(const std::optional<QUrl> &url)

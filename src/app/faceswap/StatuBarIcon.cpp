@@ -1,6 +1,7 @@
 #include "app/faceswap/StatuBarIcon.h"
 
 #include "AppBasic/Dispatch.h"
+#include "AppBasic/KitToast.h"
 #include "UIKit/Color.h"
 #include "UIKit/KitIcon.h"
 #include "app/faceswap/StatuBarIconImageView.h"
@@ -8,7 +9,6 @@
 #include "app/shell/JIN.h"
 #include "language/LanguageSettings.h"
 #include "language/Localized.h"
-#include "overlay/ContainerManager.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -120,8 +120,7 @@ void StatuBarIcon::openPicker()
 void StatuBarIcon::pickerCompleted(const MediaPickResult &result)
 {
     if (result.error) {
-        ContainerManager::showHUD(QStringLiteral("❌") + localized(QStringLiteral("相册发生错误")) + QStringLiteral("：")
-                                  + *result.error);
+        showKitToast(QStringLiteral("❌") + localized(QStringLiteral("相册发生错误")) + QStringLiteral("：") + *result.error);
         return;
     }
     // A copy of the pick-a-file stand-in, with the file when there is one.

@@ -104,8 +104,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+        ContainerManager::shared(); // before the capture, whose toast hook must win
         LogCapture::install();
-        ContainerManager::shared();
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
     }
     void init()
@@ -123,6 +123,61 @@ private Q_SLOTS:
         m_model.reset();
         m_keys.reset();
         QTest::qWait(20);
+    }
+
+    // What the later screens show: portraits, the categories with the own bodies last, and the
+    // grids told to reload.
+    void fetchAllFillsTheLists()
+    {
+        QList<RefreshJINRequest> refreshes;
+        connect(&AppNotifications::shared(), &AppNotifications::RefreshJINNotificationName, m_model.get(),
+                [&](const QVariant &object) { refreshes << object.value<RefreshJINRequest>(); });
+        QVERIFY(awaitVoid(m_model->fetchAll()));
+        QCOMPARE(m_service.pathsSince(m_base), QStringList({"/avatarBodylist", "/getAllCategories"}));
+        QCOMPARE(recordedAt(probe(), m_base, "/avatarBodylist").value("queryItems").toObject().value("type").toString(),
+                 QStringLiteral("Avatar"));
+        QCOMPARE(m_model->myAvatars().size(), 1);
+        QCOMPARE(m_model->myAvatars().first().categoryName, QStringLiteral("我的头像"));
+        QStringList names;
+        for (const JIN_Category &c : m_model->allJinCategotys())
+            names << c.name;
+        QCOMPARE(names, QStringList({"海滩", "城市夜景", "Sci-Fi & Space+", "我的垫图"}));
+        QCOMPARE(m_model->selectedJinCat().name, QStringLiteral("海滩"));
+        QCOMPARE(refreshes.size(), 2);
+        QCOMPARE(refreshes.at(0).category, JIN_Category::myBodys());
+        QCOMPARE(refreshes.at(1).category.name, QStringLiteral("海滩"));
+        QVERIFY(refreshes.at(0).force && refreshes.at(1).force);
+    }
+
+    // One template request per category per 500 ms; pages come newest first.
+    void templatePagesAreThrottled()
+    {
+        const JIN_Category city{QStringLiteral("cat_city"), QStringLiteral("城市夜景"), {}};
+        const JIN_Category space{QStringLiteral("cat_space"), QStringLiteral("Sci-Fi & Space+"), {}};
+        auto first = m_model->fetchLatesJINs(0, 10, city);
+        auto dropped = m_model->fetchLatesJINs(0, 10, city);
+        auto other = m_model->fetchLatesJINs(0, 10, space);
+        const auto none = awaitTask(std::move(dropped), 100); // at once, without waiting out the interval
+        QVERIFY(none && none->isEmpty());
+        const auto page = awaitTask(std::move(first));
+        QVERIFY(page);
+        QVERIFY(awaitTask(std::move(other)));
+        QCOMPARE(recordedAll(probe(), m_base, "/getJINListByCategory").size(), 2);
+        const auto direct = awaitTask(NetworkAPIInteractor::shared().getJINListByCategory(0, 10, city.name));
+        QVERIFY(direct && *direct && (*direct)->data);
+        QStringList served, shown;
+        for (const JIN_Model &m : *(*direct)->data)
+            served.prepend(m.ID.value_or(QString()));
+        for (const JIN &j : *page)
+            shown << j.uuid;
+        QCOMPARE(shown, served);
+        QCOMPARE(m_model->jinsCache().value(city.id), *page);
+        // Without an offset the next page starts after what is cached, and is appended.
+        const auto next = awaitTask(m_model->fetchLatesJINs(std::nullopt, 10, city));
+        QVERIFY(next && next->isEmpty());
+        QCOMPARE(recordedAll(probe(), m_base, "/getJINListByCategory").last().value("queryItems").toObject()
+                     .value("offset").toString(), QString::number(page->size()));
+        QCOMPARE(m_model->jinsCache().value(city.id), *page);
     }
 
     // Two pictures picked from disk into the bar's slots, then "开始".

@@ -9,6 +9,7 @@
 #include "language/LanguageSettings.h"
 #include "UIKit/ThemePalette.h"
 #include "overlay/HUDContainerConfiguration.h"
+#include "overlay/HUDView.h"
 
 #include "FaceSwapTestSupport.h"
 
@@ -173,6 +174,18 @@ private Q_SLOTS:
         QVERIFY(caught > 0 && caught < 1);
         QVERIFY(ended.wait(60000));
         QVERIFY(m_service.probe().clearFaults());
+
+        // The task is made: the pair leaves the bar and the window's own toast says so.
+        QTRY_VERIFY(!keys.selectedMe() && bar->slotsShown());
+        QTRY_VERIFY([&] {
+            for (HUDView *toast : window.findChildren<HUDView *>())
+                if (toast->title() == QStringLiteral("提交换脸任务") && toast->isVisible())
+                    return true;
+            return false;
+        }());
+        QTest::qWait(400); // the toast has come in
+        QCOMPARE(bar->height(), barShot.height() / int(barShot.devicePixelRatio()));
+        QVERIFY(window.grab().toImage().save(QDir(outputDir()).filePath(name("submitted", dark, chinese))));
     }
 };
 

@@ -40,8 +40,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+        ContainerManager::shared(); // before the capture, whose toast hook must win
         LogCapture::install();
-        ContainerManager::shared();
         Color::setAppThemeColor(QColor(0x38, 0xB2, 0xCD));
     }
     void init()
