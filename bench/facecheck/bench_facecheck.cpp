@@ -5,7 +5,8 @@
 //   facecheck/bare_opencv  the same steps written straight against OpenCV with its own classifier
 //   facecheck/bare_full    bare detectMultiScale on the full-size grey picture, for scale
 // Then the whole job as the app runs it (read the JPEG, detect, encode the upload) on its worker
-// while the GUI thread ticks every millisecond: the longest gap between ticks is the worst stall.
+// while the GUI thread ticks every millisecond: the longest gap between ticks is the worst stall,
+// beside the same ticker's worst gap while nothing is checked.
 
 #include "PictureFixtures.h"
 #include "platform/FaceDetectionManager.h"
@@ -115,8 +116,9 @@ struct Stall
     bool face = false;
 };
 
-// Runs the whole job once while the GUI thread ticks; the longest gap between two ticks.
-Stall measureStall(const QString &file)
+// Runs the whole job once while the GUI thread ticks (or, without a file, only ticks as long as a
+// job took): the longest gap between two ticks.
+Stall measureStall(const QString &file, double idleMs = 0)
 {
     Stall out;
     QElapsedTimer clock;
@@ -131,31 +133,33 @@ Stall measureStall(const QString &file)
         last = now;
     });
     ticker.start();
-    // Let the ticker settle, so its first gap is no part of the figure.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 50)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const auto spin = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    };
+    spin(50); // the ticker settles; its first gap is no part of the figure
     out.worstMs = 0;
     last = clock.nsecsElapsed();
 
     QElapsedTimer job;
     job.start();
-    QFutureWatcher<CheckedPicture> watcher;
-    bool done = false;
-    QObject::connect(&watcher, &QFutureWatcher<CheckedPicture>::finished, [&] {
-        out.face = watcher.result().hasFace;
-        out.jobMs = job.nsecsElapsed() / 1e6;
-        done = true;
-    });
-    watcher.setFuture(PictureFaceCheck::start(file));
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    // A few ticks after the outcome arrived count too: handing it over is GUI work.
-    QElapsedTimer tail;
-    tail.start();
-    while (tail.elapsed() < 20)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (file.isEmpty()) {
+        spin(int(idleMs));
+    } else {
+        QFutureWatcher<CheckedPicture> watcher;
+        bool done = false;
+        QObject::connect(&watcher, &QFutureWatcher<CheckedPicture>::finished, [&] {
+            out.face = watcher.result().hasFace;
+            done = true;
+        });
+        watcher.setFuture(PictureFaceCheck::start(file));
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    out.jobMs = job.nsecsElapsed() / 1e6;
+    spin(20); // handing the outcome over is GUI work too
     ticker.stop();
     return out;
 }
@@ -229,17 +233,19 @@ int main(int argc, char **argv)
     if (full.real > 0)
         std::printf("bare detectMultiScale at full size: %.1f ms (cpu %.1f)\n", full.real, full.cpu);
 
-    Stall worst;
+    // The job and the bare ticker take turns, so both see the same load on the machine.
+    Stall worst, idle;
     for (int i = 0; i < 5; ++i) {
         const Stall s = measureStall(file);
         if (!s.face)
             std::fprintf(stderr, "the job found no face\n");
         worst.worstMs = std::max(worst.worstMs, s.worstMs);
         worst.jobMs = std::max(worst.jobMs, s.jobMs);
+        idle.worstMs = std::max(idle.worstMs, measureStall(QString(), s.jobMs).worstMs);
     }
     std::printf("whole check (read JPEG, detect, encode) on its worker: slowest %.1f ms; "
-                "worst GUI stall %.2f ms over 5 runs (goal <= 16 ms)\n",
-                worst.jobMs, worst.worstMs);
+                "worst GUI stall %.2f ms over 5 runs (goal <= 16 ms); the same ticker with no check: %.2f ms\n",
+                worst.jobMs, worst.worstMs, idle.worstMs);
     benchmark::Shutdown();
     return 0;
 }
