@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
@@ -83,6 +84,9 @@ bool FaceDetectionManager::load() const
             return;
         }
         m_classifier = std::move(classifier);
+        // A picture of at most 1024 px needs a few cores for a fraction of a second; OpenCV's own
+        // pool would take every core for it, and the GUI thread's with them on a busy machine.
+        cv::setNumThreads(std::max(1, std::min(4, cv::getNumberOfCPUs() / 2)));
     });
     return m_classifier != nullptr;
 }

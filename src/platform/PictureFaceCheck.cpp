@@ -9,6 +9,12 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // Two pictures make a submission; both are checked at once, on threads of their own.
@@ -21,6 +27,15 @@ QThreadPool &checkPool()
         return p;
     }();
     return *pool;
+}
+
+// The check yields to the GUI thread when both want a core.
+void yieldToTheGuiThread()
+{
+#ifdef Q_OS_LINUX
+    constexpr int niceness = 10;
+    (void)setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), niceness); // this thread only
+#endif
 }
 
 QByteArray jpegData(const QImage &image)
@@ -61,5 +76,8 @@ QFuture<CheckedPicture> PictureFaceCheck::start(QString path)
 QFuture<CheckedPicture> PictureFaceCheck::start(QString path, const FaceDetectionManager &detector)
 {
     const FaceDetectionManager *d = &detector;
-    return QtConcurrent::run(&checkPool(), [path = std::move(path), d] { return run(path, *d); });
+    return QtConcurrent::run(&checkPool(), [path = std::move(path), d] {
+        yieldToTheGuiThread();
+        return run(path, *d);
+    });
 }
