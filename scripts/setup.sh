@@ -22,7 +22,7 @@ packages=(
   librlottie-dev
   fonts-noto-cjk fonts-noto-color-emoji
   libbenchmark-dev libgl-dev libxkbcommon-dev curl
-  xvfb xauth
+  xvfb xauth xdg-utils desktop-file-utils
 )
 
 # Prints the names among the arguments that are not installed packages (one dpkg-query for all).

@@ -1,20 +1,57 @@
-// Measures process start → first painted frame for `tovix` and for the bare program, five runs
-// each, alternating, and prints both side by side with the ratio of the medians.
+// Measures the signed-in start of `tovix` (the real window, a stored user, the local service
+// answering its refresh) against the bare QMainWindow program: process start → first painted
+// frame, interleaved runs after a warm-up, the ratio of the medians; then each program's idle
+// memory 5 s after its first frame, before any web page opens (Pss, with RSS beside it).
+#include "AppBasic/AppSettings.h"
+#include "LocalServiceProcess.h"
+#include "signin/SettingsKeys.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 
 #include <algorithm>
 #include <optional>
 
 namespace {
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 constexpr int kTimeoutMs = 30000;
+constexpr int kIdleMs = 5000;
 
-// Milliseconds until the program reports its first frame, or nothing.
-std::optional<double> measure(const QString &program, const QProcessEnvironment &env)
+struct Memory {
+    double pssMB = 0;
+    double rssMB = 0;
+};
+
+struct Run {
+    double firstFrameMs = 0;
+    std::optional<Memory> idle;
+};
+
+// Pss and Rss of a running process, from the kernel's summary of its mappings.
+std::optional<Memory> memoryOf(qint64 pid)
+{
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    Memory m;
+    for (const QByteArray &line : rollup.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() >= 2 && parts[0] == "Pss:")
+            m.pssMB = parts[1].toDouble() / 1024;
+        else if (parts.size() >= 2 && parts[0] == "Rss:")
+            m.rssMB = parts[1].toDouble() / 1024;
+    }
+    return m;
+}
+
+// Time until the program reports its first frame; with `idle`, also its memory some time later.
+std::optional<Run> measure(const QString &program, const QProcessEnvironment &env, bool idle = false)
 {
     QProcess process;
     process.setProcessEnvironment(env);
@@ -23,16 +60,20 @@ std::optional<double> measure(const QString &program, const QProcessEnvironment 
     QElapsedTimer clock;
     clock.start();
     process.start(program, {});
-    std::optional<double> result;
+    std::optional<Run> result;
     QByteArray out;
     while (clock.elapsed() < kTimeoutMs && process.state() != QProcess::NotRunning) {
         if (process.waitForReadyRead(100)) {
             out += process.readAllStandardOutput();
             if (out.contains("first frame painted")) {
-                result = double(clock.nsecsElapsed()) / 1e6;
+                result = Run{double(clock.nsecsElapsed()) / 1e6, std::nullopt};
                 break;
             }
         }
+    }
+    if (result && idle) {
+        QThread::msleep(kIdleMs);
+        result->idle = memoryOf(process.processId());
     }
     process.kill();
     process.waitForFinished(5000);
@@ -44,6 +85,12 @@ double median(QList<double> v)
     std::sort(v.begin(), v.end());
     return v.isEmpty() ? 0 : v[v.size() / 2];
 }
+
+QString mb(double value)
+{
+    return QString::number(value, 'f', 1);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -51,16 +98,36 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
 
-    QTemporaryDir home; // the runs must not touch the user's own settings
+    // The runs must not touch the user's own settings, nor hand over to a running Tovix.
+    QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-        env.insert(QString::fromLatin1(name), home.path() + QLatin1Char('/') + QString::fromLatin1(name));
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString path = home.path() + QLatin1Char('/') + QString::fromLatin1(name);
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QString::fromLatin1(name), path);
+        qputenv(name, path.toUtf8());
+    }
     env.insert(QStringLiteral("TOVIX_REPORT_FIRST_PAINT"), QStringLiteral("1"));
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) && !env.contains(QStringLiteral("DISPLAY"))
         && !env.contains(QStringLiteral("WAYLAND_DISPLAY"))) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         out << "no display: measuring with QT_QPA_PLATFORM=offscreen\n";
     }
+
+    // Signed in: a stored user (so no login page), and the service its refresh talks to.
+    LocalServiceProcess service({QStringLiteral("--quiet")});
+    if (!service.start()) {
+        out << "the local service did not start: " << service.errorString() << '\n';
+        return 1;
+    }
+    for (const char *name : {"TOVIX_API_ORIGIN", "TOVIX_LOGIN_ORIGIN", "TOVIX_HELP_ORIGIN"})
+        env.insert(QString::fromLatin1(name), service.originText());
+    VelnoriaUser record;
+    record.UserID = QStringLiteral("u_dev");
+    record.Email = QStringLiteral("dev@tovix.test");
+    SettingsKeys::setMainUser(MainUser::create(record, HankoCreateUserResponse()));
+    AppSettings::shared().sync();
 
     const QString tovix = QStringLiteral(TOVIX_APP_PATH);
     const QString bare = QStringLiteral(TOVIX_BARE_PATH);
@@ -79,14 +146,25 @@ int main(int argc, char *argv[])
             out << "run " << i << " timed out\n";
             return 1;
         }
-        app_ms << *a;
-        bare_ms << *b;
-        out << qSetFieldWidth(3) << i << qSetFieldWidth(13) << QString::number(*a, 'f', 1)
-            << qSetFieldWidth(24) << QString::number(*b, 'f', 1) << qSetFieldWidth(0) << '\n';
+        app_ms << a->firstFrameMs;
+        bare_ms << b->firstFrameMs;
+        out << qSetFieldWidth(3) << i << qSetFieldWidth(13) << QString::number(a->firstFrameMs, 'f', 1)
+            << qSetFieldWidth(24) << QString::number(b->firstFrameMs, 'f', 1) << qSetFieldWidth(0) << '\n';
     }
     const double ratio = median(app_ms) / median(bare_ms);
     out << "median" << qSetFieldWidth(10) << QString::number(median(app_ms), 'f', 1) << qSetFieldWidth(24)
         << QString::number(median(bare_ms), 'f', 1) << qSetFieldWidth(0) << '\n';
-    out << "ratio tovix / bare: " << QString::number(ratio, 'f', 2) << '\n';
+    out << "ratio tovix / bare: " << QString::number(ratio, 'f', 2) << " (goal <= 1.30)\n";
+
+    out << "idle memory " << kIdleMs / 1000 << " s after the first frame, no web page open:\n";
+    const auto appIdle = measure(tovix, env, true);
+    const auto bareIdle = measure(bare, env, true);
+    if (!appIdle || !appIdle->idle || !bareIdle || !bareIdle->idle) {
+        out << "  could not read the memory of the runs\n";
+        return 1;
+    }
+    out << "  tovix: " << mb(appIdle->idle->pssMB) << " MB Pss, " << mb(appIdle->idle->rssMB)
+        << " MB RSS (goal <= 60 MB Pss)\n";
+    out << "  bare:  " << mb(bareIdle->idle->pssMB) << " MB Pss, " << mb(bareIdle->idle->rssMB) << " MB RSS\n";
     return 0;
 }

@@ -135,5 +135,121 @@
         <source>image_error_unreadable</source>
         <translation>The picture could not be read.</translation>
     </message>
+    <message>
+        <source>menu_about</source>
+        <translation>About Tovix</translation>
+    </message>
+    <message>
+        <source>menu_quit</source>
+        <translation>Quit Tovix</translation>
+    </message>
+    <message>
+        <source>about_text</source>
+        <translation>Face swap and emoji stickers, made with the image service.</translation>
+    </message>
+    <message>
+        <source>首页</source>
+        <translation>Home</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>用户信息</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>剩余额度</source>
+        <translation>Credits left</translation>
+    </message>
+    <message>
+        <source>换脸任务详情</source>
+        <translation>Face swap details</translation>
+    </message>
+    <message>
+        <source>Emoji详情</source>
+        <translation>Emoji details</translation>
+    </message>
+    <message>
+        <source>网页</source>
+        <translation>Web page</translation>
+    </message>
+    <message>
+        <source>新增换脸任务</source>
+        <translation>New face swap</translation>
+    </message>
+    <message>
+        <source>我的换脸任务</source>
+        <translation>My face swaps</translation>
+    </message>
+    <message>
+        <source>创造Emoji</source>
+        <translation>Create emoji</translation>
+    </message>
+    <message>
+        <source>我的Emoji任务</source>
+        <translation>My emoji</translation>
+    </message>
+    <message>
+        <source>Emoji社区</source>
+        <translation>Emoji community</translation>
+    </message>
+    <message>
+        <source>app_name</source>
+        <translation>Tovix</translation>
+    </message>
+    <message>
+        <source>预览任务</source>
+        <translation>Task preview</translation>
+    </message>
+    <message>
+        <source>只能选择这台电脑上的文件</source>
+        <translation>Only files on this computer can be chosen</translation>
+    </message>
+    <message>
+        <source>无法读取该文件</source>
+        <translation>This file cannot be read</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>相册发生错误</source>
+        <translation>The picture picker failed</translation>
+    </message>
+    <message>
+        <source>我的头像</source>
+        <translation>My portrait</translation>
+    </message>
+    <message>
+        <source>背景图像</source>
+        <translation>Template picture</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>存在上传失败图片</source>
+        <translation>Some pictures failed to upload</translation>
+    </message>
+    <message>
+        <source>图片无法读取</source>
+        <translation>The picture cannot be read</translation>
+    </message>
+    <message>
+        <source>选择图片</source>
+        <translation>Choose a picture</translation>
+    </message>
+    <message>
+        <source>图片文件</source>
+        <translation>Picture files</translation>
+    </message>
 </context>
 </TS>

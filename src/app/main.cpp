@@ -2,14 +2,16 @@
 #include "UIKit/WebEngineSetup.h"
 #include "NetworkKit/AppCookieStore.h"
 #include "app/FirstPaintReporter.h"
-#include "app/PlaceholderWindow.h"
+#include "app/faceswap/FaceSwapPages.h"
+#include "app/shell/DrovaneApp.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/PageRegistry.h"
+#include "app/shell/SingleInstance.h"
 #include "markdown/MarkdownKitView.h"
 #include "platform/ImageLoader.h"
 #include "language/ColorSchemeSettings.h"
-#include "UIKit/LanguageManagerView.h"
 #include "language/LanguageSettings.h"
 #include "overlay/HUDContainerConfiguration.h"
-#include "signin/LaunchValues.h"
 #include "signin/TokenStore.h"
 
 #include <QApplication>
@@ -50,27 +52,47 @@ int main(int argc, char *argv[])
 
     QApplication::setApplicationName(QStringLiteral("Tovix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tovix"));
+    QApplication::setApplicationVersion(QStringLiteral(TOVIX_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Tovix"));
     QApplication::setOrganizationDomain(QStringLiteral("tovix.app"));
     QApplication::setDesktopFileName(QStringLiteral("app.tovix.Tovix"));
+    // The menu stays in the window: asking the session bus for a global menu costs the first frame
+    // tens of milliseconds, and the window's menu works on every desktop.
+    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication app(argc, argv);
 
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Color Emoji")});
     QApplication::setFont(font);
 
+    // One window per user: a later start hands its link to the running one and leaves.
+    const std::optional<QUrl> launchURL = DrovaneApp::launchURL(QApplication::arguments());
+    SingleInstance instance;
+    if (instance.start(launchURL) == SingleInstance::Role::forwarded)
+        return 0;
+
     // The shared settings belong to the GUI thread: create them here, before any other thread asks.
     LanguageSettings::shared();
     ColorSchemeSettings::shared();
     installOverlayToastPresenter();
-    writeLaunchValues();
+    DrovaneApp::initialise();
     TokenStore::shared().load();
     mirrorCookiesIntoWebPages();
     feedMarkdownPictures();
+    registerFaceSwapPages(PageRegistry::shared());
 
-    LanguageManagerView root([] { return new PlaceholderWindow; });
-    root.resize(1200, 1000);
-    reportFirstPaint(&root);
-    root.show();
+    MainWindow window;
+    QObject::connect(&instance, &SingleInstance::activated, &window, [&window](const std::optional<QUrl> &url) {
+        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window.show();
+        window.raise();
+        window.activateWindow();
+        if (url)
+            window.openURL(*url);
+    });
+    if (launchURL)
+        window.openURL(*launchURL);
+    reportFirstPaint(&window);
+    window.show();
     return app.exec();
 }

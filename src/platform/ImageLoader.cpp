@@ -4,12 +4,11 @@
 #include "language/Localized.h"
 #include "platform/ImageCanvas.h"
 #include "platform/ImageFetcher.h"
+#include "platform/PictureReader.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QThread>
@@ -40,25 +39,14 @@ QSize targetPixels(const ImageRequest &request)
 }
 
 // Runs on a worker thread.
-QImage decode(QImageReader &reader, const QSize &target, Qt::AspectRatioMode mode, qreal ratio)
+QImage decode(const PictureReader::Result &read, qreal ratio)
 {
-    reader.setAutoTransform(true);
-    QSize natural = reader.size();
-    if (target.isValid() && natural.isValid()) {
-        QSize wanted = target;
-        // The reader scales before it turns the picture upright.
-        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-            wanted.transpose();
-        const QSize scaled = natural.scaled(wanted, mode);
-        if (scaled.width() < natural.width() && scaled.height() < natural.height())
-            reader.setScaledSize(scaled.expandedTo(QSize(1, 1)));
-    }
-    QImage image = reader.read();
-    if (image.isNull()) {
+    if (!read.ok()) {
         // The reader's reason is for the log; the user reads the interface text.
-        qCInfo(lcImageLoader).noquote() << "ImageLoader: cannot decode:" << reader.errorString();
+        qCInfo(lcImageLoader).noquote() << "ImageLoader: cannot decode:" << read.error;
         return {};
     }
+    QImage image = read.image;
     if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
         image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                               : QImage::Format_RGB32);
@@ -276,16 +264,10 @@ void ImageLoader::startDecode(Ticket ticket, const QByteArray &bytes)
     QPointer<ImageLoader> self(this);
     (void)QtConcurrent::run(&m_decoders, [self, key, path, bytes, target, mode, ratio, canvas, radius] {
         QImage image;
-        if (!path.isEmpty()) {
-            QImageReader reader(path);
-            image = decode(reader, target, mode, ratio);
-        } else {
-            QByteArray data = bytes;
-            QBuffer buffer(&data);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer);
-            image = decode(reader, target, mode, ratio);
-        }
+        if (!path.isEmpty())
+            image = decode(PictureReader::readFile(path, target, mode), ratio);
+        else
+            image = decode(PictureReader::readData(bytes, target, mode), ratio);
         if (canvas && !image.isNull())
             image = onCanvas(image, target, mode, radius, ratio);
         // The destructor waits for the pool, so the loader outlives this call.

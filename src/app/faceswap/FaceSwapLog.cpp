@@ -1,0 +1,3 @@
+#include "app/faceswap/FaceSwapLog.h"
+
+Q_LOGGING_CATEGORY(lcFaceSwap, "tovix.faceswap")

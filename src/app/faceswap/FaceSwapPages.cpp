@@ -1,0 +1,24 @@
+#include "app/faceswap/FaceSwapPages.h"
+
+#include "app/faceswap/CreateNewTaskView.h"
+#include "app/faceswap/CreateTaskViewModel.h"
+#include "app/shell/PageRegistry.h"
+
+void registerFaceSwapPages(PageRegistry &pages)
+{
+    CreateTaskViewModel &model = CreateTaskViewModel::shared();
+    pages.setPageBuilder(AppPage::Kind::createNew,
+                         [](const AppPage &, QWidget *parent) -> QWidget * { return new CreateNewTaskView(parent); });
+    pages.setRefreshAction([&model] { model.fetchAll(); }); // runs on by itself
+    QObject::connect(&model, &CreateTaskViewModel::myAvatarsChanged, &pages,
+                     [&pages, &model] { pages.setCount(AppPage::Kind::createNew, int(model.myAvatars().size())); });
+    QObject::connect(&model, &CreateTaskViewModel::tasksChanged, &pages,
+                     [&pages, &model] { pages.setCount(AppPage::Kind::tasklist, int(model.tasks().size())); });
+    pages.setFaceTaskSource([&model] {
+        QList<std::shared_ptr<const FaceTask>> tasks;
+        tasks.reserve(model.tasks().size());
+        for (const FaceTask &task : model.tasks())
+            tasks << std::make_shared<const FaceTask>(task);
+        return tasks;
+    });
+}

@@ -1,0 +1,32 @@
+#include "app/shell/DrovaneApp.h"
+
+#include "UIKit/Color.h"
+#include "VelnoriaAPI/NetworkAPIInteractor.h"
+#include "app/shell/AnalyticsSDK.h"
+#include "app/shell/ShellLog.h"
+#include "app/shell/SingleInstance.h"
+#include "signin/AppEnviroment.h"
+#include "signin/LaunchValues.h"
+
+namespace {
+const QColor kThemeColor(0x38, 0xB2, 0xCD);
+} // namespace
+
+void DrovaneApp::initialise()
+{
+    Color::setAppThemeColor(kThemeColor);
+    writeLaunchValues();
+    NetworkAPIInteractor::shared().setBaseURL(AppEnviroment::APIOrigin());
+    AnalyticsSDK::start(AppEnviroment::AnalyticsAppSecret(),
+                        {AnalyticsSDK::Service::Analytics, AnalyticsSDK::Service::Crashes});
+}
+
+std::optional<QUrl> DrovaneApp::launchURL(const QStringList &arguments)
+{
+    if (arguments.size() < 2)
+        return std::nullopt;
+    const std::optional<QUrl> url = SingleInstance::acceptedURL(arguments.at(1).toUtf8());
+    if (!url)
+        qCInfo(lcShell) << "Launch: dropped the argument: not a link of the app, or too long";
+    return url;
+}

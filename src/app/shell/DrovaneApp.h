@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+// The application's launch, as main() runs it.
+class DrovaneApp
+{
+public:
+    DrovaneApp() = delete;
+
+    // The launch steps, once, on the GUI thread, before the first window: the theme colour
+    // #38B2CD, the launch-time slots, the service's origin for the request executor, and the
+    // analytics layer with the secret from the settings (which sends nothing).
+    static void initialise();
+
+    // The link a start was given: the first argument after the program, when it is a link of the
+    // app's schemes of reasonable length. Anything else is dropped, with a line that shows none of
+    // it (a link's query can hold a token).
+    static std::optional<QUrl> launchURL(const QStringList &arguments);
+};

@@ -1,0 +1,62 @@
+#include "app/shell/FadingOverlay.h"
+
+#include "overlay/OverlayContainer.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QVariantAnimation>
+
+FadingOverlay::FadingOverlay(QWidget *host, int layer) : QWidget(host), m_host(host)
+{
+    m_effect = new QGraphicsOpacityEffect(this);
+    m_effect->setOpacity(0);
+    setGraphicsEffect(m_effect);
+    m_fade = new QVariantAnimation(this);
+    m_fade->setDuration(fadeMs);
+    m_fade->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { m_effect->setOpacity(v.toReal()); });
+    connect(m_fade, &QVariantAnimation::finished, this, [this] {
+        if (!m_shown)
+            hide();
+    });
+    hide();
+    host->installEventFilter(this);
+    OverlayLayer::setLayer(this, layer);
+    place();
+}
+
+void FadingOverlay::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
+    m_fade->stop();
+    m_fade->setStartValue(m_effect->opacity());
+    m_fade->setEndValue(shown ? 1.0 : 0.0);
+    if (shown) {
+        place();
+        show();
+        raise();
+        OverlayLayer::restack(parentWidget());
+    }
+    m_fade->start();
+}
+
+bool FadingOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_host && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+QRect FadingOverlay::placement(const QSize &hostSize) const
+{
+    return QRect(QPoint(0, 0), hostSize);
+}
+
+void FadingOverlay::place()
+{
+    if (m_host)
+        setGeometry(placement(m_host->size()));
+}

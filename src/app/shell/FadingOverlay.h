@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QGraphicsOpacityEffect;
+class QVariantAnimation;
+
+// A layer over its host that fades in and out (0.3 s, ease in and out). It follows the host's
+// size; while hidden it takes no clicks.
+class FadingOverlay : public QWidget
+{
+    Q_OBJECT
+public:
+    // `layer` orders it among the host's overlay layers (see OverlayLayer).
+    FadingOverlay(QWidget *host, int layer);
+
+    void setShown(bool shown);
+    bool isShown() const { return m_shown; }
+
+    static constexpr int fadeMs = 300;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Where the layer sits inside its host; the whole host by default.
+    virtual QRect placement(const QSize &hostSize) const;
+
+    void place();
+
+private:
+    QPointer<QWidget> m_host;
+    QGraphicsOpacityEffect *m_effect;
+    QVariantAnimation *m_fade;
+    bool m_shown = false;
+};

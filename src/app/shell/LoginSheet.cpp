@@ -1,0 +1,82 @@
+#include "app/shell/LoginSheet.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kMargin = 24;
+} // namespace
+
+LoginSheet::LoginSheet(QWidget *host, PageBuilder page) : FadingOverlay(host, layer), m_builder(std::move(page))
+{
+    setObjectName(QStringLiteral("LoginSheet"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_card = new QFrame(this);
+    m_card->setObjectName(QStringLiteral("loginCard"));
+    m_card->setFrameShape(QFrame::StyledPanel);
+    m_card->setAutoFillBackground(true);
+    m_card->setBackgroundRole(QPalette::Window);
+    m_cardLayout = new QVBoxLayout(m_card);
+    m_cardLayout->setContentsMargins(0, 0, 0, 0);
+}
+
+void LoginSheet::setPresented(bool presented)
+{
+    if (presented == isPresented())
+        return;
+    if (presented && !m_page && m_builder) {
+        m_page = m_builder(m_card);
+        if (m_page)
+            m_cardLayout->addWidget(m_page);
+    }
+    setShown(presented);
+    if (presented) {
+        placeCard();
+        setFocus(Qt::OtherFocusReason);
+    } else if (m_page) {
+        // A web page holds the engine's memory: let it go with the sheet.
+        m_page->deleteLater();
+        m_page = nullptr;
+    }
+}
+
+void LoginSheet::keyPressEvent(QKeyEvent *event)
+{
+    // The sheet stays until a user is stored; Esc must not reach the window behind it either.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    FadingOverlay::keyPressEvent(event);
+}
+
+void LoginSheet::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+}
+
+void LoginSheet::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    QColor dim(Qt::black);
+    dim.setAlphaF(dimmingOpacity);
+    p.fillRect(rect(), dim);
+}
+
+void LoginSheet::resizeEvent(QResizeEvent *event)
+{
+    FadingOverlay::resizeEvent(event);
+    placeCard();
+}
+
+void LoginSheet::placeCard()
+{
+    const QSize available = size() - QSize(2 * kMargin, 2 * kMargin);
+    QSize card = (QSizeF(size()) / sizeDivisor).toSize().boundedTo(available);
+    if (m_page)
+        card = card.expandedTo(m_page->minimumSizeHint()).boundedTo(available);
+    m_card->setGeometry(QRect(QPoint((width() - card.width()) / 2, (height() - card.height()) / 2), card));
+}

@@ -1,0 +1,139 @@
+#include "app/shell/SingleInstance.h"
+
+#include "app/shell/ShellLog.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 1000;
+constexpr int kWriteTimeoutMs = 2000;
+const char *const kSchemes[] = {"drovane", "tovix"};
+
+} // namespace
+
+SingleInstance::SingleInstance(QObject *parent) : QObject(parent) { }
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::serverName()
+{
+    // Qt makes the folder when missing and insists on owner-only access to it.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return {};
+    return QDir(runtime).filePath(QStringLiteral("app.tovix.Tovix-%1").arg(::getuid()));
+}
+
+std::optional<QUrl> SingleInstance::acceptedURL(QByteArrayView text)
+{
+    if (text.isEmpty() || text.size() > maxMessageBytes)
+        return std::nullopt;
+    // QUrl lowers the scheme's letters: compare the text as written.
+    bool known = false;
+    for (const char *scheme : kSchemes)
+        known = known || text.startsWith(QByteArray(scheme) + ':');
+    if (!known)
+        return std::nullopt;
+    const QUrl url(QString::fromUtf8(text), QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+SingleInstance::Role SingleInstance::start(const std::optional<QUrl> &url)
+{
+    const QString name = serverName();
+    if (name.isEmpty()) {
+        qCWarning(lcShell) << "Single instance: no runtime folder; running on its own";
+        return Role::failed;
+    }
+    // Two starts at the same moment must not both decide to listen.
+    QLockFile lock(name + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10000);
+    if (!lock.tryLock(5000))
+        qCWarning(lcShell) << "Single instance: the start lock is held; going on without it";
+    if (forward(url))
+        return Role::forwarded;
+    return listen() ? Role::primary : Role::failed;
+}
+
+bool SingleInstance::forward(const std::optional<QUrl> &url)
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverName(), QIODevice::WriteOnly);
+    if (!socket.waitForConnected(kConnectTimeoutMs))
+        return false;
+    if (url)
+        socket.write(url->toString(QUrl::FullyEncoded).toUtf8());
+    socket.flush();
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(kWriteTimeoutMs);
+    return true;
+}
+
+bool SingleInstance::listen()
+{
+    const QString name = serverName();
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(name)) {
+        // Nobody answered on it (see forward()): a socket left by an instance that died.
+        QLocalServer::removeServer(name);
+        if (!m_server->listen(name)) {
+            qCWarning(lcShell).noquote() << "Single instance: cannot listen:" << m_server->errorString();
+            m_server.reset();
+            return false;
+        }
+    }
+    connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server->nextPendingConnection())
+            accept(socket);
+    });
+    return true;
+}
+
+void SingleInstance::accept(QLocalSocket *socket)
+{
+    struct Delivery {
+        QByteArray text;
+        bool dropped = false;
+    };
+    auto delivery = std::make_shared<Delivery>();
+    const auto drop = [socket, delivery](const char *why) {
+        qCInfo(lcShell).noquote() << "Single instance: dropped a start's message:" << why;
+        delivery->dropped = true;
+        delivery->text.clear();
+        socket->abort();
+    };
+    const auto take = [socket, delivery, drop] {
+        if (delivery->dropped)
+            return;
+        delivery->text += socket->read(maxMessageBytes + 1 - delivery->text.size());
+        if (delivery->text.size() > maxMessageBytes)
+            drop("over-long");
+    };
+    connect(socket, &QLocalSocket::readyRead, socket, take);
+    QTimer::singleShot(receiveTimeoutMs, socket, [drop] { drop("nothing came in time"); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket, delivery, take] {
+        take();
+        socket->deleteLater();
+        if (delivery->dropped)
+            return;
+        if (delivery->text.isEmpty()) {
+            Q_EMIT activated(std::nullopt);
+        } else if (const std::optional<QUrl> url = acceptedURL(delivery->text)) {
+            Q_EMIT activated(url);
+        } else {
+            qCInfo(lcShell) << "Single instance: dropped a start's message: not a link of the app";
+        }
+    });
+}

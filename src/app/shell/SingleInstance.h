@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+// One running window per user: the first start listens on a local socket that only its user can
+// reach; a later start hands its URL (or nothing) to it and exits. A forwarded text is taken only
+// when it is short and parses as a URL of one of the app's schemes.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    // The largest forwarded text taken, in bytes (a sign-in link with its token and user record
+    // fits many times over).
+    static constexpr qsizetype maxMessageBytes = 16 * 1024;
+    // How long a connection may take to deliver its text.
+    static constexpr int receiveTimeoutMs = 3000;
+
+    explicit SingleInstance(QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // "<runtime dir>/app.tovix.Tovix-<uid>": the user's runtime folder ($XDG_RUNTIME_DIR, owner-only).
+    static QString serverName();
+
+    // A URL of an accepted scheme ("drovane", "tovix"), written exactly so (no letter case changed),
+    // of at most maxMessageBytes; anything else gives none.
+    static std::optional<QUrl> acceptedURL(QByteArrayView text);
+
+    enum class Role { primary, forwarded, failed };
+    // Becomes the listening instance, or hands `url` (may be empty) to the one that listens.
+    // `failed`: neither worked (no runtime folder, or a socket that could not be made); the app
+    // then runs on its own.
+    Role start(const std::optional<QUrl> &url);
+
+Q_SIGNALS:
+    // The primary instance got a start's text: the accepted URL, or none (just come to the front).
+    void activated(const std::optional<QUrl> &url);
+
+private:
+    bool forward(const std::optional<QUrl> &url);
+    bool listen();
+    void accept(QLocalSocket *socket);
+
+    std::unique_ptr<QLocalServer> m_server;
+};

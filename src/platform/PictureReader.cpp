@@ -1,0 +1,153 @@
+#include "platform/PictureReader.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+
+#include <libheif/heif.h>
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr qint64 bytesPerPixel = 4;
+constexpr qint64 allocationLimitBytes = qint64(PictureReader::allocationLimitMiB) * 1024 * 1024;
+
+bool fitsAllocationLimit(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width * height * bytesPerPixel <= allocationLimitBytes;
+}
+
+QString tooLargeText(qint64 width, qint64 height)
+{
+    return QStringLiteral("The picture is too large (%1 × %2 pixels).").arg(width).arg(height);
+}
+
+// Scales down only; a box that is not valid keeps the picture as it is.
+QImage fitted(QImage image, QSize box, Qt::AspectRatioMode mode)
+{
+    if (!box.isValid() || image.isNull())
+        return image;
+    const QSize target = image.size().scaled(box, mode);
+    if (target.width() >= image.width() || target.height() >= image.height())
+        return image;
+    return image.scaled(target.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+PictureReader::Result readWithQt(QImageReader &reader, QSize box, Qt::AspectRatioMode mode)
+{
+    PictureReader::applyAllocationLimit();
+    reader.setAutoTransform(true);
+    const QSize natural = reader.size();
+    if (natural.isValid() && !fitsAllocationLimit(natural.width(), natural.height()))
+        return {{}, tooLargeText(natural.width(), natural.height())};
+    if (box.isValid() && natural.isValid()) {
+        QSize wanted = box;
+        // The reader scales before it turns the picture upright.
+        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+            wanted.transpose();
+        const QSize scaled = natural.scaled(wanted, mode);
+        if (scaled.width() < natural.width() && scaled.height() < natural.height())
+            reader.setScaledSize(scaled.expandedTo(QSize(1, 1)));
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return {{}, reader.errorString()};
+    return {fitted(std::move(image), box, mode), {}};
+}
+
+void releaseContext(heif_context *context) { heif_context_free(context); }
+void releaseHandle(heif_image_handle *handle) { heif_image_handle_release(handle); }
+void releaseImage(heif_image *image) { heif_image_release(image); }
+
+PictureReader::Result readHeif(const QByteArray &bytes, QSize box, Qt::AspectRatioMode mode)
+{
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { heif_init(nullptr); });
+
+    std::unique_ptr<heif_context, decltype(&releaseContext)> context(heif_context_alloc(), &releaseContext);
+    // Pictures past this edge are refused before any pixel is decoded.
+    heif_context_set_maximum_image_size_limit(context.get(), int(std::sqrt(double(allocationLimitBytes / bytesPerPixel))));
+    heif_error error = heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
+                                                                  size_t(bytes.size()), nullptr);
+    if (error.code != heif_error_Ok)
+        return {{}, QString::fromUtf8(error.message)};
+
+    heif_image_handle *rawHandle = nullptr;
+    error = heif_context_get_primary_image_handle(context.get(), &rawHandle);
+    if (error.code != heif_error_Ok)
+        return {{}, QString::fromUtf8(error.message)};
+    std::unique_ptr<heif_image_handle, decltype(&releaseHandle)> handle(rawHandle, &releaseHandle);
+    const int width = heif_image_handle_get_width(handle.get());
+    const int height = heif_image_handle_get_height(handle.get());
+    if (!fitsAllocationLimit(width, height))
+        return {{}, tooLargeText(width, height)};
+
+    // Decoding applies the file's rotation and mirroring.
+    const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    heif_image *rawImage = nullptr;
+    error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
+                              alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr);
+    if (error.code != heif_error_Ok)
+        return {{}, QString::fromUtf8(error.message)};
+    std::unique_ptr<heif_image, decltype(&releaseImage)> image(rawImage, &releaseImage);
+
+    int stride = 0;
+    const uint8_t *pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const int decodedWidth = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int decodedHeight = heif_image_get_height(image.get(), heif_channel_interleaved);
+    if (!pixels || decodedWidth <= 0 || decodedHeight <= 0)
+        return {{}, QStringLiteral("The picture holds no pixels.")};
+    // A view of libheif's buffer, copied (converted) before the buffer goes.
+    const QImage view(pixels, decodedWidth, decodedHeight, stride,
+                      alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    QImage copy = view.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    return {fitted(std::move(copy), box, mode), {}};
+}
+
+} // namespace
+
+void PictureReader::applyAllocationLimit()
+{
+    static std::once_flag applied;
+    std::call_once(applied, [] {
+        if (QImageReader::allocationLimit() < allocationLimitMiB)
+            QImageReader::setAllocationLimit(allocationLimitMiB);
+    });
+}
+
+bool PictureReader::isHeif(QByteArrayView head)
+{
+    if (head.size() < 12)
+        return false;
+    return heif_check_filetype(reinterpret_cast<const uint8_t *>(head.data()), int(head.size()))
+        == heif_filetype_yes_supported;
+}
+
+PictureReader::Result PictureReader::readData(const QByteArray &bytes, QSize fitInto, Qt::AspectRatioMode mode)
+{
+    if (isHeif(QByteArrayView(bytes).first(qMin<qsizetype>(bytes.size(), 64))))
+        return readHeif(bytes, fitInto, mode);
+    QByteArray data = bytes; // shared, not copied
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return readWithQt(reader, fitInto, mode);
+}
+
+PictureReader::Result PictureReader::readFile(const QString &path, QSize fitInto, Qt::AspectRatioMode mode)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, file.errorString()};
+    const QByteArray head = file.peek(64);
+    if (isHeif(head)) {
+        if (file.size() > maximumFileBytes)
+            return {{}, QStringLiteral("The file is too large.")};
+        return readHeif(file.readAll(), fitInto, mode);
+    }
+    QImageReader reader(&file);
+    return readWithQt(reader, fitInto, mode);
+}

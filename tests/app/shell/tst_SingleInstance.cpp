@@ -1,0 +1,130 @@
+#include "app/shell/DrovaneApp.h"
+#include "app/shell/SingleInstance.h"
+
+#include "ShellTestSupport.h"
+
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(std::optional<QUrl>)
+
+namespace {
+
+// Sends raw bytes to the running instance, as some other program of the user could.
+void sendRaw(const QByteArray &bytes)
+{
+    QLocalSocket socket;
+    socket.connectToServer(SingleInstance::serverName());
+    QVERIFY(socket.waitForConnected(2000));
+    socket.write(bytes);
+    QVERIFY(socket.waitForBytesWritten(2000));
+    socket.disconnectFromServer();
+}
+
+} // namespace
+
+// The guard that keeps one window per user, and what it lets through.
+class tst_SingleInstance : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_runtime;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qRegisterMetaType<std::optional<QUrl>>();
+        QVERIFY(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
+    }
+
+    void acceptedURL_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("task link") << QByteArray("drovane://tasks?id=42") << true;
+        QTest::newRow("other scheme of the app") << QByteArray("tovix://login?token=a+b&user=%7B%7D") << true;
+        QTest::newRow("scheme in capitals") << QByteArray("DROVANE://tasks?id=42") << false;
+        QTest::newRow("web address") << QByteArray("https://login.test/?token=x") << false;
+        QTest::newRow("file") << QByteArray("file:///etc/passwd") << false;
+        QTest::newRow("not a link") << QByteArray("hello world") << false;
+        QTest::newRow("scheme lookalike") << QByteArray("drovanex://login") << false;
+        QTest::newRow("broken link") << QByteArray("drovane://tasks?id=%zz") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("at the limit") << QByteArray("drovane://x?") + QByteArray(SingleInstance::maxMessageBytes - 12, 'a')
+                                      << true;
+        QTest::newRow("over the limit") << QByteArray("drovane://x?") + QByteArray(SingleInstance::maxMessageBytes, 'a')
+                                        << false;
+    }
+    void acceptedURL()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, accepted);
+        QCOMPARE(SingleInstance::acceptedURL(text).has_value(), accepted);
+    }
+
+    void launchArgument()
+    {
+        ShellLogCapture log;
+        QCOMPARE(DrovaneApp::launchURL({"tovix"}), std::nullopt);
+        QCOMPARE(DrovaneApp::launchURL({"tovix", "drovane://tasks?id=1&token=SECRET"}), QUrl("drovane://tasks?id=1&token=SECRET"));
+        QVERIFY(log.lines().isEmpty());
+        QCOMPARE(DrovaneApp::launchURL({"tovix", "https://evil.test/?token=SECRET"}), std::nullopt);
+        QCOMPARE(log.lines().size(), 1);
+        QVERIFY(!log.lines().first().contains(QLatin1String("SECRET")));
+    }
+
+    void serverIsTheUsersOwn()
+    {
+        const QString name = SingleInstance::serverName();
+        QCOMPARE(QFileInfo(name).path(), m_runtime.path());
+        QVERIFY(name.endsWith(QStringLiteral("app.tovix.Tovix-%1").arg(::getuid())));
+    }
+
+    // One instance listens; a later start forwards its link (or nothing) and is told to leave.
+    void forwardsToTheFirst()
+    {
+        ShellLogCapture log;
+        SingleInstance first;
+        QCOMPARE(first.start(std::nullopt), SingleInstance::Role::primary);
+        QFileInfo socket(SingleInstance::serverName());
+        QVERIFY(socket.exists());
+        QCOMPARE(socket.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+                 QFile::Permissions());
+
+        QSignalSpy activated(&first, &SingleInstance::activated);
+        SingleInstance second;
+        QCOMPARE(second.start(QUrl(QStringLiteral("drovane://tasks?id=42"))), SingleInstance::Role::forwarded);
+        QTRY_COMPARE(activated.count(), 1);
+        QCOMPARE(activated.at(0).at(0).value<std::optional<QUrl>>(), QUrl("drovane://tasks?id=42"));
+
+        SingleInstance third;
+        QCOMPARE(third.start(std::nullopt), SingleInstance::Role::forwarded);
+        QTRY_COMPARE(activated.count(), 2);
+        QCOMPARE(activated.at(1).at(0).value<std::optional<QUrl>>(), std::nullopt);
+
+        // What does not parse as a link of the app, or is too long, is dropped without a trace.
+        sendRaw("not a link");
+        sendRaw("drovane://x?" + QByteArray(SingleInstance::maxMessageBytes + 10, 'a'));
+        QTRY_COMPARE(log.lines().filter(QStringLiteral("dropped a start's message")).size(), 2);
+        QTest::qWait(50);
+        QCOMPARE(activated.count(), 2);
+    }
+
+    // A socket left by an instance that died does not keep the next one from listening.
+    void replacesADeadSocket()
+    {
+        QFile stale(SingleInstance::serverName());
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.close();
+        SingleInstance instance;
+        QCOMPARE(instance.start(std::nullopt), SingleInstance::Role::primary);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_SingleInstance)
+#include "tst_SingleInstance.moc"
