@@ -21,7 +21,7 @@ PATH="$work/bin:$PATH" bash "$root/scripts/setup.sh" > "$work/out" 2>&1 || { cat
 echo "PASS: no-op with everything installed"
 
 # 2. A name that is not a real installed package reaches apt-get and then fails the set-up by name.
-sed 's/^  xvfb xauth$/  xvfb xauth tovix-no-such-package/' "$root/scripts/setup.sh" > "$work/setup.sh"
+sed '/^packages=($/a\  tovix-no-such-package' "$root/scripts/setup.sh" > "$work/setup.sh"
 grep -q tovix-no-such-package "$work/setup.sh" || fail "could not plant a name in the package list"
 : > "$work/calls"
 if PATH="$work/bin:$PATH" bash "$work/setup.sh" > "$work/out" 2>&1; then
