@@ -66,7 +66,7 @@ int main(int argc, char *argv[])
     QApplication::setFont(font);
 
     // One window per user: a later start hands its link to the running one and leaves.
-    const std::optional<QUrl> launchURL = DrovaneApp::launchURL(QApplication::arguments());
+    const std::optional<QString> launchURL = DrovaneApp::launchURL(QApplication::arguments());
     SingleInstance instance;
     if (instance.start(launchURL) == SingleInstance::Role::forwarded)
         return 0;
@@ -82,7 +82,7 @@ int main(int argc, char *argv[])
     registerFaceSwapPages(PageRegistry::shared());
 
     MainWindow window;
-    QObject::connect(&instance, &SingleInstance::activated, &window, [&window](const std::optional<QUrl> &url) {
+    QObject::connect(&instance, &SingleInstance::activated, &window, [&window](const std::optional<QString> &url) {
         window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
         window.show();
         window.raise();
