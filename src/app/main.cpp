@@ -1,6 +1,7 @@
 #include "AppBasic/LogRedaction.h"
 #include "UIKit/WebEngineSetup.h"
 #include "NetworkKit/AppCookieStore.h"
+#include "AppAccountLogin/AccountLoginInstaller.h"
 #include "app/FirstPaintReporter.h"
 #include "app/faceswap/FaceSwapPages.h"
 #include "app/shell/DrovaneApp.h"
@@ -80,6 +81,7 @@ int main(int argc, char *argv[])
     mirrorCookiesIntoWebPages();
     feedMarkdownPictures();
     registerFaceSwapPages(PageRegistry::shared());
+    installAccountLogin();
 
     MainWindow window;
     QObject::connect(&instance, &SingleInstance::activated, &window, [&window](const std::optional<QString> &url) {

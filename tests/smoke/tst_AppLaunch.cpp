@@ -141,7 +141,7 @@ private Q_SLOTS:
         qInfo() << "second start left after" << clock.elapsed() << "ms";
         QCOMPARE(second.process().exitCode(), 0);
         QVERIFY(!second.output().contains("first frame painted"));
-        QVERIFY(first.waitFor("URL received: drovane tasks", 10000));
+        QVERIFY(first.waitFor("外链url:drovane://tasks?id=42&token=\n", 10000));
         QVERIFY(!first.output().contains("SECRET-VALUE"));
 
         AppProcess notALink(m_service, {QStringLiteral("hello")});
@@ -157,7 +157,7 @@ private Q_SLOTS:
         socket.waitForBytesWritten(5000);
         socket.disconnectFromServer();
         QVERIFY(first.waitFor("dropped a start's message: over-long", 10000));
-        QCOMPARE(first.output().count("URL received:"), 1);
+        QCOMPARE(first.output().count("外链url:"), 1);
         QCOMPARE(first.process().state(), QProcess::Running);
     }
 
