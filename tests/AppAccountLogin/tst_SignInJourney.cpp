@@ -60,7 +60,11 @@ private Q_SLOTS:
 
     void signInAndOut()
     {
+        // Signed out (the suites of one run share the keychain: whatever another left goes).
         SettingsKeys::setMainUser({});
+        QSignalSpy idle(&TokenStore::shared(), &TokenStore::idle);
+        MainUser::setToken(std::nullopt);
+        idle.wait(5000);
         QCOMPARE(MainUser::token(), std::nullopt);
         MainWindow window;
         window.resize(1200, 800);
