@@ -21,18 +21,6 @@
 #include <QTest>
 #include <QWebEnginePage>
 
-// The process's folders of one suite, owner-only as the desktop makes them.
-inline bool usePrivateFolders(const QTemporaryDir &home)
-{
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString path = home.path() + QLatin1Char('/') + QLatin1String(name);
-        if (!QDir().mkpath(path) || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-            return false;
-        qputenv(name, path.toUtf8());
-    }
-    return true;
-}
-
 // What main() does before it builds the window, against the local service.
 inline void prepareLikeMain(const LocalServiceProcess &service)
 {
@@ -50,6 +38,24 @@ inline void prepareLikeMain(const LocalServiceProcess &service)
     QObject::connect(&store, &AppCookieStore::cleared, qApp, [] { webCookiesCleared(); });
     installAccountLogin();
 }
+
+// The local service, and this process set up as main() sets it up, for the suites of the real
+// window. start() belongs in initTestCase.
+struct JourneyEnvironment
+{
+    QTemporaryDir home;
+    LocalServiceProcess service{{QStringLiteral("--quiet")}};
+    std::unique_ptr<ServiceProbe> probe;
+
+    void start()
+    {
+        QVERIFY(usePrivateFolders(home));
+        QVERIFY2(service.start(), qPrintable(service.errorString()));
+        probe = std::make_unique<ServiceProbe>(service);
+        prepareLikeMain(service);
+        QTRY_VERIFY_WITH_TIMEOUT(TokenStore::shared().isLoaded(), 10000);
+    }
+};
 
 // The account module's web page that is `widget` or inside it.
 inline ExitEmbeddedWebView *accountPage(QWidget *widget)

@@ -1,7 +1,6 @@
 #include "AppAccountLogin/SignInConfirmationDialog.h"
 #include "app/shell/LoginSheet.h"
 #include "app/shell/MainWindow.h"
-#include "language/ColorSchemeSettings.h"
 #include "signin/SettingsKeys.h"
 
 #include "AccountJourneySupport.h"
@@ -14,55 +13,37 @@
 class tst_AccountScreenshot : public QObject
 {
     Q_OBJECT
-    QTemporaryDir m_home;
-    LocalServiceProcess m_service{{QStringLiteral("--quiet")}};
-
-    static QString name(const char *what, bool dark, bool english)
-    {
-        return QDir::current().filePath(
-            QStringLiteral("account-%1-%2-%3.png").arg(QLatin1String(what), dark ? "dark" : "light", english ? "en" : "zh"));
-    }
+    JourneyEnvironment m_env;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(usePrivateFolders(m_home));
-        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        prepareLikeMain(m_service);
+        m_env.start();
         SettingsKeys::setMainUser({});
     }
 
-    void writeScreenshots_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<bool>("english");
-        QTest::newRow("light-zh") << false << false;
-        QTest::newRow("dark-zh") << true << false;
-        QTest::newRow("light-en") << false << true;
-        QTest::newRow("dark-en") << true << true;
-    }
+    void writeScreenshots_data() { addLookRows(); }
     void writeScreenshots()
     {
-        QFETCH(bool, dark);
         QFETCH(bool, english);
-        LanguageSettings::shared().setSelectedLanguage(english ? Languages::en : Languages::zhHans);
-        ColorSchemeSettings::shared().setSelectedAppearance(dark ? ColorSchemeAppearance::dark
-                                                                 : ColorSchemeAppearance::light);
+        const QString look = applyLook();
+        const QString login = QDir::current().filePath(QStringLiteral("account-login-%1.png").arg(look));
+        const QString confirm = QDir::current().filePath(QStringLiteral("account-confirm-%1.png").arg(look));
         MainWindow window;
         window.resize(1280, 800);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(loadedPage(window.loginSheet()->page()));
         QTest::qWait(1500); // the page's first paint
-        QVERIFY(window.grab().save(name("login", dark, english)));
+        QVERIFY(window.grab().save(login));
 
         SignInConfirmationDialog *dialog = SignInConfirmationDialog::ask(QStringLiteral("someone@example.com"), [](bool) {});
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QTest::qWait(300);
         QCOMPARE(dialog->signInButton()->text(), english ? QStringLiteral("Sign In") : QStringLiteral("登录"));
-        QVERIFY(dialog->grab().save(name("confirm", dark, english)));
+        QVERIFY(dialog->grab().save(confirm));
         dialog->reject();
-        qInfo() << "wrote" << name("login", dark, english) << name("confirm", dark, english);
+        qInfo() << "wrote" << login << confirm;
     }
 };
 

@@ -51,18 +51,12 @@ SignInConfirmationDialog *openDialog()
 class tst_SignInFromDesktop : public QObject
 {
     Q_OBJECT
-    QTemporaryDir m_home;
-    LocalServiceProcess m_service{{QStringLiteral("--quiet")}};
-    std::unique_ptr<ServiceProbe> m_probe;
+    JourneyEnvironment m_env;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(usePrivateFolders(m_home));
-        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        m_probe = std::make_unique<ServiceProbe>(m_service);
-        prepareLikeMain(m_service);
-        QTRY_VERIFY_WITH_TIMEOUT(TokenStore::shared().isLoaded(), 10000);
+        m_env.start();
     }
 
     void secondStartAsksFirst()
@@ -82,12 +76,12 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        const QString link = signInLinkFor(m_service, kEmail);
+        const QString link = signInLinkFor(m_env.service, kEmail);
         QVERIFY2(link.startsWith(QLatin1String("drovane://login?token=")), qPrintable(link.left(40)));
 
         // Declined (Esc): nothing of the signed-in account changes.
         ShellLogCapture::clear();
-        QString before = markRequests(m_service);
+        QString before = markRequests(m_env.service);
         QCOMPARE(secondStart(link), 0);
         QTRY_VERIFY_WITH_TIMEOUT(openDialog(), 15000);
         SignInConfirmationDialog *dialog = openDialog();
@@ -102,11 +96,11 @@ private Q_SLOTS:
         QCOMPARE(MainUser::token(), QString::fromLatin1(LocalServiceProcess::devToken));
         QCOMPARE(SettingsKeys::mainUser()->hankoUser().email, QStringLiteral("dev@tovix.test"));
         QVERIFY(!ShellLogCapture::toasts().contains(QStringLiteral("🚀 欢迎回来")));
-        QVERIFY(!requestsSince(*m_probe, before).join(u' ').contains(QLatin1String("/createUser")));
+        QVERIFY(!requestsSince(*m_env.probe, before).join(u' ').contains(QLatin1String("/createUser")));
         QVERIFY(ShellLogCapture::lines().contains(QStringLiteral("Sign-in link from outside the app declined")));
 
         // Accepted: signed in as the link says.
-        before = markRequests(m_service);
+        before = markRequests(m_env.service);
         QSignalSpy finished(&URLHandler::shared(), &URLHandler::signInFinished);
         QCOMPARE(secondStart(link), 0);
         QTRY_VERIFY_WITH_TIMEOUT(openDialog(), 15000);
@@ -115,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(SettingsKeys::mainUser()->hankoUser().email, kEmail);
         QVERIFY(MainUser::token() != QString::fromLatin1(LocalServiceProcess::devToken));
         QVERIFY(link.contains(QUrl::toPercentEncoding(*MainUser::token())));
-        QVERIFY(requestsSince(*m_probe, before).contains(QStringLiteral("/createUser valid")));
+        QVERIFY(requestsSince(*m_env.probe, before).contains(QStringLiteral("/createUser valid")));
         QTRY_VERIFY_WITH_TIMEOUT(toastsInOrder({QStringLiteral("🚀 欢迎回来"), URLHandler::hiGreeting()}), 5000);
         for (const QString &line : ShellLogCapture::lines())
             QVERIFY2(!line.contains(*MainUser::token()) && !(line.startsWith(u"外链") && line.contains(kEmail)),

@@ -43,18 +43,12 @@ QCoro::Task<> fetchLists()
 class tst_SignInJourney : public QObject
 {
     Q_OBJECT
-    QTemporaryDir m_home;
-    LocalServiceProcess m_service{{QStringLiteral("--quiet")}};
-    std::unique_ptr<ServiceProbe> m_probe;
+    JourneyEnvironment m_env;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(usePrivateFolders(m_home));
-        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        m_probe = std::make_unique<ServiceProbe>(m_service);
-        prepareLikeMain(m_service);
-        QTRY_VERIFY_WITH_TIMEOUT(TokenStore::shared().isLoaded(), 10000);
+        m_env.start();
         PageRegistry::shared().setRefreshAction([] { fetchLists(); });
     }
 
@@ -80,7 +74,7 @@ private Q_SLOTS:
 
         ShellLogCapture::clear();
         QSignalSpy finished(&URLHandler::shared(), &URLHandler::signInFinished);
-        const QString before = markRequests(m_service);
+        const QString before = markRequests(m_env.service);
         runScript(page, QStringLiteral("document.getElementById('email').value = '%1';"
                                        "document.querySelector('button[type=submit]').click(); true")
                             .arg(kEmail));
@@ -102,8 +96,8 @@ private Q_SLOTS:
                      qPrintable(line));
 
         // The service made the user, and the user and the lists were fetched with the new token.
-        QTRY_VERIFY_WITH_TIMEOUT(requestsSince(*m_probe, before).contains(QStringLiteral("/getAllCategories valid")), 15000);
-        const QStringList asked = requestsSince(*m_probe, before);
+        QTRY_VERIFY_WITH_TIMEOUT(requestsSince(*m_env.probe, before).contains(QStringLiteral("/getAllCategories valid")), 15000);
+        const QStringList asked = requestsSince(*m_env.probe, before);
         for (const char *path : {"/createUser valid", "/user valid", "/extraSettings valid", "/avatarBodylist valid"})
             QVERIFY2(asked.contains(QLatin1String(path)), qPrintable(asked.join(u", ")));
         QTRY_COMPARE(PageRegistry::shared().count(AppPage::Kind::createNew), 0); // a new user has no portraits
@@ -119,8 +113,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(runScript(profile, QStringLiteral("document.body.innerText")).toString().contains(kEmail),
                                  10000);
         QSignalSpy announced(&AppNotifications::shared(), &AppNotifications::MainUserDidRefreshedNotification);
-        waitForQuiet(*m_probe); // what the signed-in window asked for has come in
-        const QString beforeSignOut = markRequests(m_service);
+        waitForQuiet(*m_env.probe); // what the signed-in window asked for has come in
+        const QString beforeSignOut = markRequests(m_env.service);
         runScript(profile, QStringLiteral("document.querySelector('form[action=\"/logout\"] button').click(); true"));
 
         // Nothing of the account is left, and the login sheet is back.
@@ -136,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(again);
         QVERIFY(!runScript(again, QStringLiteral("document.body.innerText")).toString().contains(kEmail));
         QTest::qWait(500);
-        for (const QString &request : requestsSince(*m_probe, beforeSignOut))
+        for (const QString &request : requestsSince(*m_env.probe, beforeSignOut))
             QVERIFY2(!request.endsWith(QLatin1String(" valid")), qPrintable(request));
     }
 };

@@ -97,13 +97,7 @@ class tst_AppLaunch : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        // Folders of this run alone, the runtime folder owner-only as the desktop makes it.
-        for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString path = m_home.path() + QLatin1Char('/') + QLatin1String(name);
-            QVERIFY(QDir().mkpath(path));
-            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-            qputenv(name, path.toUtf8());
-        }
+        QVERIFY(usePrivateFolders(m_home)); // folders of this run alone
         AppSettings::shared().reloadForTesting();
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
         m_probe = std::make_unique<ServiceProbe>(m_service);
