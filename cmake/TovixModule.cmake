@@ -8,8 +8,10 @@
 #      tovix_<last folder name> and the executable in src/app links it by itself.
 #   3. Its suites go into tests/app/shell/CMakeLists.txt (found through the same list).
 # Configuring fails when a listed module has no folder, when a folder under src/ with a
-# CMakeLists.txt is not listed, or when one module folder sits inside another. The layout check
-# (tests/layout) fails on an include or a link that points down the list.
+# CMakeLists.txt is not listed, or when one module folder sits inside another that does not come
+# after it. A module may keep a lower layer of its own in a subfolder (src/AppAccountLogin/hanko,
+# listed before AppAccountLogin): its files are that module's, never the outer one's. The layout
+# check (tests/layout) fails on an include or a link that points down the list.
 
 # tovix_add_module(<target> [SOURCES files...] DEPS targets... [PRIVATE_DEPS targets...])
 # Without SOURCES, every .cpp/.h of the calling folder (not its subfolders) is used.
@@ -32,16 +34,20 @@ function(tovix_add_module target)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _tovix_record_links [[${target}]])")
 endfunction()
 
-# Every listed module has its folder, every module folder is listed, none sits inside another.
+# Every listed module has its folder, every module folder is listed, and a module inside another's
+# folder comes before it in the list.
 function(tovix_check_module_folders)
   foreach(module IN LISTS TOVIX_MODULES)
     if(NOT EXISTS ${PROJECT_SOURCE_DIR}/src/${module}/CMakeLists.txt)
       message(FATAL_ERROR "Module ${module} is listed in TOVIX_MODULES but src/${module}/CMakeLists.txt is missing")
     endif()
+    list(FIND TOVIX_MODULES ${module} outer_rank)
     foreach(other IN LISTS TOVIX_MODULES)
       string(FIND "${other}" "${module}/" at)
-      if(at EQUAL 0)
-        message(FATAL_ERROR "Module ${other} sits inside module ${module}; give it its own folder under src/")
+      list(FIND TOVIX_MODULES ${other} inner_rank)
+      if(at EQUAL 0 AND inner_rank GREATER outer_rank)
+        message(FATAL_ERROR "Module ${other} sits inside module ${module} but comes after it; "
+                            "list it before ${module} or give it its own folder under src/")
       endif()
     endforeach()
   endforeach()

@@ -71,10 +71,15 @@ QString KitResourceBundle::imagePath(const QString &name) const
 std::optional<QString> KitResourceBundle::find(const QStringList &candidateFolders)
 {
     ++searches;
+    return findResourceBundle(QLatin1String(folderName), candidateFolders);
+}
+
+std::optional<QString> findResourceBundle(const QString &bundleFolderName, const QStringList &candidateFolders)
+{
     for (const QString &folder : candidateFolders) {
         if (folder.isEmpty())
             continue;
-        const QString path = QDir::cleanPath(folder + QLatin1Char('/') + QLatin1String(folderName));
+        const QString path = QDir::cleanPath(folder + QLatin1Char('/') + bundleFolderName);
         if (QFileInfo(path).isDir())
             return path;
     }

@@ -42,3 +42,7 @@ private:
 
 // Found once, on first use, from any thread; a missing bundle ends the process.
 const KitResourceBundle &kitResourceBundle();
+
+// The path of the first folder named `bundleFolderName` in `candidateFolders`, in their order;
+// an empty candidate is skipped. Other modules keep bundles of their own the same way.
+std::optional<QString> findResourceBundle(const QString &bundleFolderName, const QStringList &candidateFolders);

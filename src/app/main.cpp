@@ -1,6 +1,7 @@
 #include "AppBasic/LogRedaction.h"
 #include "UIKit/WebEngineSetup.h"
 #include "NetworkKit/AppCookieStore.h"
+#include "AppAccountLogin/AccountLoginInstaller.h"
 #include "app/FirstPaintReporter.h"
 #include "app/faceswap/FaceSwapPages.h"
 #include "app/shell/DrovaneApp.h"
@@ -66,7 +67,7 @@ int main(int argc, char *argv[])
     QApplication::setFont(font);
 
     // One window per user: a later start hands its link to the running one and leaves.
-    const std::optional<QUrl> launchURL = DrovaneApp::launchURL(QApplication::arguments());
+    const std::optional<QString> launchURL = DrovaneApp::launchURL(QApplication::arguments());
     SingleInstance instance;
     if (instance.start(launchURL) == SingleInstance::Role::forwarded)
         return 0;
@@ -80,9 +81,10 @@ int main(int argc, char *argv[])
     mirrorCookiesIntoWebPages();
     feedMarkdownPictures();
     registerFaceSwapPages(PageRegistry::shared());
+    installAccountLogin();
 
     MainWindow window;
-    QObject::connect(&instance, &SingleInstance::activated, &window, [&window](const std::optional<QUrl> &url) {
+    QObject::connect(&instance, &SingleInstance::activated, &window, [&window](const std::optional<QString> &url) {
         window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
         window.show();
         window.raise();

@@ -42,18 +42,23 @@ void setUiLanguagesForTesting(std::optional<QStringList> languages)
 
 QString localized(const QString &key)
 {
+    return localizedFromFolder(key, appLocalizationsFolder());
+}
+
+QString localizedFromFolder(const QString &key, const QString &folder)
+{
     const AppUserDefault<std::optional<QString>> stored(defaultsKeyText(DefaultsKeys::selectedLanguage), std::nullopt);
     std::optional<QString> code = stored.value();
+    const QStringList available = availableLocalizations(folder);
     if (code == languageCode(Languages::deviceLanguage)) {
-        const QStringList preferred = appPreferredLocalizations();
+        const QStringList preferred = preferredLocalizations(available, uiLanguages());
         code = preferred.isEmpty() ? std::nullopt : std::optional<QString>(preferred.first());
     }
     // With no code at all, the development table stands in for "the first folder found".
-    const QString folder = appLocalizationsFolder();
     QString path;
     if (code)
         path = localizationTablePath(folder, *code);
-    else if (const QStringList preferred = preferredLocalizations(appLocalizations(), {}); !preferred.isEmpty())
+    else if (const QStringList preferred = preferredLocalizations(available, {}); !preferred.isEmpty())
         path = localizationTablePath(folder, preferred.first());
     if (path.isEmpty())
         return key;

@@ -10,6 +10,10 @@
 // at every call, so a new choice shows at the next lookup. Safe from any thread.
 QString localized(const QString &key);
 
+// The same lookup in the "Localizable" tables of another folder (a module's own bundle), for the
+// same chosen language.
+QString localizedFromFolder(const QString &key, const QString &tablesFolder);
+
 // Where the application's tables live, and the codes of the ones present ("en", "zh-Hans").
 QString appLocalizationsFolder();
 QStringList appLocalizations();

@@ -127,6 +127,35 @@ class LayoutCheck(unittest.TestCase):
             with self.subTest(name):
                 self.assertFails(needle, graph=graph)
 
+    def test_nested_lower_module_is_its_own(self):
+        # outer/inner is listed before outer: its files are inner's, and outer may use them.
+        graph = json.loads(json.dumps(GRAPH))
+        graph['modules'] = ['low', 'outer/inner', 'mid', 'outer', 'high', 'app/shell']
+        graph['core'] = ['low', 'outer/inner', 'mid']
+        graph['targets'].update({'tovix_inner': 'outer/inner', 'tovix_outer': 'outer'})
+        graph['links'].update({'tovix_inner': ['tovix_low'], 'tovix_outer': ['tovix_mid', 'tovix_inner']})
+        tree = dict(TREE)
+        tree.update({
+            'src/outer/inner/Inner.h': '#pragma once\n#include "low/Low.h"\n',
+            'src/outer/Outer.cpp': '#include "outer/inner/Inner.h"\n#include "mid/Mid.h"\n',
+        })
+        code, err = self.run_check(graph=graph, tree=tree)
+        self.assertEqual(code, 0, err)
+        cases = {
+            'inner includes its outer folder': (
+                {'src/outer/inner/Planted.cpp': '#include "outer/Outer.h"\n'},
+                'src/outer/inner/Planted.cpp:1: module outer/inner includes "outer/Outer.h" from outer'),
+            'inner includes a module between them': (
+                {'src/outer/inner/Planted.cpp': '#include "mid/Mid.h"\n'},
+                'module outer/inner includes "mid/Mid.h" from mid'),
+            'core inner includes a widget header': (
+                {'src/outer/inner/Planted.cpp': '#include <QWidget>\n'},
+                'core module outer/inner includes the widget header <QWidget>'),
+        }
+        for name, (plant, needle) in cases.items():
+            with self.subTest(name):
+                self.assertFails(needle, graph=graph, tree={**tree, **plant})
+
     def test_missing_target_fails(self):
         graph = json.loads(json.dumps(GRAPH))
         del graph['targets']['tovix_high']

@@ -97,13 +97,7 @@ class tst_AppLaunch : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        // Folders of this run alone, the runtime folder owner-only as the desktop makes it.
-        for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString path = m_home.path() + QLatin1Char('/') + QLatin1String(name);
-            QVERIFY(QDir().mkpath(path));
-            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-            qputenv(name, path.toUtf8());
-        }
+        QVERIFY(usePrivateFolders(m_home)); // folders of this run alone
         AppSettings::shared().reloadForTesting();
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
         m_probe = std::make_unique<ServiceProbe>(m_service);
@@ -141,7 +135,7 @@ private Q_SLOTS:
         qInfo() << "second start left after" << clock.elapsed() << "ms";
         QCOMPARE(second.process().exitCode(), 0);
         QVERIFY(!second.output().contains("first frame painted"));
-        QVERIFY(first.waitFor("URL received: drovane tasks", 10000));
+        QVERIFY(first.waitFor("外链url:drovane://tasks?id=42&token=\n", 10000));
         QVERIFY(!first.output().contains("SECRET-VALUE"));
 
         AppProcess notALink(m_service, {QStringLiteral("hello")});
@@ -157,7 +151,7 @@ private Q_SLOTS:
         socket.waitForBytesWritten(5000);
         socket.disconnectFromServer();
         QVERIFY(first.waitFor("dropped a start's message: over-long", 10000));
-        QCOMPARE(first.output().count("URL received:"), 1);
+        QCOMPARE(first.output().count("外链url:"), 1);
         QCOMPARE(first.process().state(), QProcess::Running);
     }
 

@@ -16,7 +16,9 @@ WebSchemeHandlers schemeHandlers(const QStringList &schemes)
 {
     WebSchemeHandlers handlers;
     for (const QString &scheme : schemes)
-        handlers.insert(scheme, [schemes](const QUrl &url) { return AccountHooks::shared().handleURL(url, schemes); });
+        handlers.insert(scheme, [schemes](const QUrl &url) {
+            return AccountHooks::shared().handleURL(url.toString(QUrl::FullyEncoded), schemes);
+        });
     return handlers;
 }
 
@@ -75,11 +77,12 @@ void AccountHooks::setURLHandler(URLHandler handler)
     m_urlHandler = std::move(handler);
 }
 
-bool AccountHooks::handleURL(const QUrl &url, const QStringList &schemes) const
+bool AccountHooks::handleURL(const QString &text, const QStringList &schemes) const
 {
     if (m_urlHandler)
-        return m_urlHandler(url, schemes);
+        return m_urlHandler(text, schemes);
     // The query and the path can carry a token: never more than these two.
+    const QUrl url(text, QUrl::StrictMode);
     qCInfo(lcShell).noquote() << "URL received:" << url.scheme() << url.host();
     return false;
 }

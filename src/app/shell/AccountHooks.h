@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QStringList>
-#include <QUrl>
 
 #include <functional>
 
@@ -12,6 +12,9 @@ class QWidget;
 // window uses its own: the login page of Config::loginURL() on the login sheet, presenting that
 // page through the sheet host for showLogin, a URL handler that logs only the URL's scheme and host
 // (its query can hold a token), and a plain banner of the stored user. GUI thread only.
+//
+// A URL reaches the handler as the text it came as: QUrl lowers a scheme's letters, and the
+// handler compares the scheme as written.
 class AccountHooks : public QObject
 {
     Q_OBJECT
@@ -29,10 +32,11 @@ public:
     void setShowLogin(ShowLogin action);
     void showLogin(bool show) const;
 
-    // Handles a URL delivered to the window, with the schemes it may act on; true when handled.
-    using URLHandler = std::function<bool(const QUrl &url, const QStringList &schemes)>;
+    // Handles the text of a URL delivered to the window, with the schemes it may act on; true
+    // when handled.
+    using URLHandler = std::function<bool(const QString &text, const QStringList &schemes)>;
     void setURLHandler(URLHandler handler);
-    bool handleURL(const QUrl &url, const QStringList &schemes) const;
+    bool handleURL(const QString &text, const QStringList &schemes) const;
     // The schemes the window's URLs are handled with: the app's own, then "https".
     void setAcceptedSchemes(QStringList schemes);
     QStringList acceptedSchemes() const;

@@ -21,11 +21,11 @@ void DrovaneApp::initialise()
                         {AnalyticsSDK::Service::Analytics, AnalyticsSDK::Service::Crashes});
 }
 
-std::optional<QUrl> DrovaneApp::launchURL(const QStringList &arguments)
+std::optional<QString> DrovaneApp::launchURL(const QStringList &arguments)
 {
     if (arguments.size() < 2)
         return std::nullopt;
-    const std::optional<QUrl> url = SingleInstance::acceptedURL(arguments.at(1).toUtf8());
+    std::optional<QString> url = SingleInstance::acceptedURL(arguments.at(1).toUtf8());
     if (!url)
         qCInfo(lcShell) << "Launch: dropped the argument: not a link of the app, or too long";
     return url;

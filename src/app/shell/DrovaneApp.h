@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
-#include <QUrl>
 
 #include <optional>
 
@@ -16,8 +16,8 @@ public:
     // analytics layer with the secret from the settings (which sends nothing).
     static void initialise();
 
-    // The link a start was given: the first argument after the program, when it is a link of the
-    // app's schemes of reasonable length. Anything else is dropped, with a line that shows none of
-    // it (a link's query can hold a token).
-    static std::optional<QUrl> launchURL(const QStringList &arguments);
+    // The link a start was given, as written: the first argument after the program, when it is a
+    // link of the app's schemes of reasonable length. Anything else is dropped, with a line that
+    // shows none of it (a link's query can hold a token).
+    static std::optional<QString> launchURL(const QStringList &arguments);
 };

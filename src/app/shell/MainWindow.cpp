@@ -101,9 +101,9 @@ MainWindow::MainWindow(ThreeStore &store, GlobalKeys &keys, PageRegistry &pages,
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::openURL(const QUrl &url)
+void MainWindow::openURL(const QString &text)
 {
-    m_events->openURL(url);
+    m_events->openURL(text);
 }
 
 void MainWindow::showEvent(QShowEvent *event)

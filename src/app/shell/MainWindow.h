@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QUrl>
+#include <QString>
 
 class AccountHooks;
 class AirplaneLoadingView;
@@ -33,9 +33,9 @@ public:
                AppHUDGlobalKeys &sheets, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // A URL delivered to the window (its own command line or a second start): to the URL handler,
-    // after the launch actions.
-    void openURL(const QUrl &url);
+    // The text of a URL delivered to the window (its own command line or a second start): to the
+    // URL handler, after the launch actions.
+    void openURL(const QString &text);
 
     ThreeColumnsSplitView *splitView() const { return m_split; }
     SidebarModel *sidebarModel() const { return m_sidebar; }

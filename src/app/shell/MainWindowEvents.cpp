@@ -79,9 +79,9 @@ void MainWindowEvents::windowShown()
     runLaunchActions();
     m_launched = true;
     launchRefresh();
-    const QList<QUrl> pending = std::exchange(m_pendingURLs, {});
-    for (const QUrl &url : pending)
-        openURL(url);
+    const QStringList pending = std::exchange(m_pendingURLs, {});
+    for (const QString &text : pending)
+        openURL(text);
 }
 
 void MainWindowEvents::runLaunchActions()
@@ -107,13 +107,13 @@ QCoro::Task<> MainWindowEvents::launchRefresh()
         Q_EMIT self->launchRefreshFinished();
 }
 
-void MainWindowEvents::openURL(const QUrl &url)
+void MainWindowEvents::openURL(const QString &text)
 {
     if (!m_launched) {
-        m_pendingURLs << url;
+        m_pendingURLs << text;
         return;
     }
-    m_account.handleURL(url, m_account.acceptedSchemes());
+    m_account.handleURL(text, m_account.acceptedSchemes());
 }
 
 void MainWindowEvents::handleTokenExpired()

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QUrl>
+#include <QStringList>
 #include <QVariant>
 
 #include <QCoroTask>
@@ -45,8 +45,9 @@ public:
     // In this order: the first-install flag cleared, toasts pointed at "AppContainer", content
     // createNew, detail previewNewTask.
     void runLaunchActions();
-    // Hands the URL to the URL handler with the accepted schemes; queued until the window is shown.
-    void openURL(const QUrl &url);
+    // Hands the URL's text to the URL handler with the accepted schemes; queued until the window
+    // is shown.
+    void openURL(const QString &text);
 
     // "go_to_tasks" carries the task's id as text; "go_to_emoji_tasks" the link's query items
     // (QList<QPair<QString, QString>>, as QUrlQuery::queryItems() gives them).
@@ -75,7 +76,7 @@ private:
     AppHUDGlobalKeys &m_sheets;
     Sleeper m_sleep;
     MainUserPtr m_lastUser;
-    QList<QUrl> m_pendingURLs;
+    QStringList m_pendingURLs;
     std::weak_ptr<ShowSheetModel> m_expiryLogin;
     bool m_launched = false;
 };

@@ -7,6 +7,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTimer>
 
 #include <unistd.h>
@@ -32,7 +33,7 @@ QString SingleInstance::serverName()
     return QDir(runtime).filePath(QStringLiteral("app.tovix.Tovix-%1").arg(::getuid()));
 }
 
-std::optional<QUrl> SingleInstance::acceptedURL(QByteArrayView text)
+std::optional<QString> SingleInstance::acceptedURL(QByteArrayView text)
 {
     if (text.isEmpty() || text.size() > maxMessageBytes)
         return std::nullopt;
@@ -42,13 +43,14 @@ std::optional<QUrl> SingleInstance::acceptedURL(QByteArrayView text)
         known = known || text.startsWith(QByteArray(scheme) + ':');
     if (!known)
         return std::nullopt;
-    const QUrl url(QString::fromUtf8(text), QUrl::StrictMode);
-    if (!url.isValid())
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = utf8.decode(text);
+    if (utf8.hasError())
         return std::nullopt;
-    return url;
+    return decoded;
 }
 
-SingleInstance::Role SingleInstance::start(const std::optional<QUrl> &url)
+SingleInstance::Role SingleInstance::start(const std::optional<QString> &url)
 {
     const QString name = serverName();
     if (name.isEmpty()) {
@@ -65,14 +67,14 @@ SingleInstance::Role SingleInstance::start(const std::optional<QUrl> &url)
     return listen() ? Role::primary : Role::failed;
 }
 
-bool SingleInstance::forward(const std::optional<QUrl> &url)
+bool SingleInstance::forward(const std::optional<QString> &url)
 {
     QLocalSocket socket;
     socket.connectToServer(serverName(), QIODevice::WriteOnly);
     if (!socket.waitForConnected(kConnectTimeoutMs))
         return false;
     if (url)
-        socket.write(url->toString(QUrl::FullyEncoded).toUtf8());
+        socket.write(url->toUtf8());
     socket.flush();
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
@@ -130,7 +132,7 @@ void SingleInstance::accept(QLocalSocket *socket)
             return;
         if (delivery->text.isEmpty()) {
             Q_EMIT activated(std::nullopt);
-        } else if (const std::optional<QUrl> url = acceptedURL(delivery->text)) {
+        } else if (const std::optional<QString> url = acceptedURL(delivery->text)) {
             Q_EMIT activated(url);
         } else {
             qCInfo(lcShell) << "Single instance: dropped a start's message: not a link of the app";

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -13,7 +12,8 @@ class QLocalSocket;
 
 // One running window per user: the first start listens on a local socket that only its user can
 // reach; a later start hands its URL (or nothing) to it and exits. A forwarded text is taken only
-// when it is short and parses as a URL of one of the app's schemes.
+// when it is short, UTF-8 and begins with one of the app's schemes; it is passed on as it came,
+// for the URL handler to parse once.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -30,22 +30,23 @@ public:
     // "<runtime dir>/app.tovix.Tovix-<uid>": the user's runtime folder ($XDG_RUNTIME_DIR, owner-only).
     static QString serverName();
 
-    // A URL of an accepted scheme ("drovane", "tovix"), written exactly so (no letter case changed),
-    // of at most maxMessageBytes; anything else gives none.
-    static std::optional<QUrl> acceptedURL(QByteArrayView text);
+    // The text of a URL of an accepted scheme ("drovane", "tovix"), written exactly so (no letter
+    // case changed), valid UTF-8 of at most maxMessageBytes; anything else gives none.
+    static std::optional<QString> acceptedURL(QByteArrayView text);
 
     enum class Role { primary, forwarded, failed };
     // Becomes the listening instance, or hands `url` (may be empty) to the one that listens.
     // `failed`: neither worked (no runtime folder, or a socket that could not be made); the app
     // then runs on its own.
-    Role start(const std::optional<QUrl> &url);
+    Role start(const std::optional<QString> &url);
 
 Q_SIGNALS:
-    // The primary instance got a start's text: the accepted URL, or none (just come to the front).
-    void activated(const std::optional<QUrl> &url);
+    // The primary instance got a start's text: the accepted URL's text, or none (just come to the
+    // front).
+    void activated(const std::optional<QString> &url);
 
 private:
-    bool forward(const std::optional<QUrl> &url);
+    bool forward(const std::optional<QString> &url);
     bool listen();
     void accept(QLocalSocket *socket);
 

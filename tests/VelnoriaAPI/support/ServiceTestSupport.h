@@ -36,6 +36,7 @@ public:
     {
         QMutexLocker lock(&mutex());
         store().clear();
+        categories().clear();
         toastStore().clear();
     }
     static QStringList lines()
@@ -52,6 +53,17 @@ public:
         }
         return out;
     }
+    // The lines of the logging categories whose names begin with `prefix`.
+    static QStringList linesOfCategory(QStringView prefix)
+    {
+        QMutexLocker lock(&mutex());
+        QStringList out;
+        for (qsizetype i = 0; i < store().size(); ++i) {
+            if (categories().at(i).startsWith(prefix))
+                out << store().at(i);
+        }
+        return out;
+    }
     // The titles of the toasts shown so far, in order.
     static QStringList toasts()
     {
@@ -65,6 +77,7 @@ private:
         {
             QMutexLocker lock(&mutex());
             store().append(message);
+            categories().append(QString::fromLatin1(context.category ? context.category : ""));
         }
         if (type != QtDebugMsg && type != QtInfoMsg && previous())
             previous()(type, context, message);
@@ -75,6 +88,11 @@ private:
         return m;
     }
     static QStringList &store()
+    {
+        static QStringList s;
+        return s;
+    }
+    static QStringList &categories()
     {
         static QStringList s;
         return s;

@@ -92,8 +92,8 @@ class tst_MainWindowEvents : public QObject
                 if (show)
                     sheets.presentSheet([] { return new QLabel(QStringLiteral("login page")); });
             });
-            account.setURLHandler([this](const QUrl &url, const QStringList &schemes) {
-                urls << url.toString() + QLatin1Char(' ') + schemes.join(QLatin1Char(','));
+            account.setURLHandler([this](const QString &url, const QStringList &schemes) {
+                urls << url + QLatin1Char(' ') + schemes.join(QLatin1Char(','));
                 return true;
             });
             events = new MainWindowEvents(&window, store, pages, account, sheets);
@@ -119,7 +119,7 @@ private Q_SLOTS:
         ShellLogCapture log;
         Fixture f;
         QVERIFY(SettingsKeys::appIsFirstInstalled());
-        f.events->openURL(QUrl(QStringLiteral("drovane://tasks?id=1"))); // before the window shows: waits
+        f.events->openURL(QStringLiteral("drovane://tasks?id=1")); // before the window shows: waits
         QVERIFY(f.urls.isEmpty());
         f.events->windowShown();
         QVERIFY(!SettingsKeys::appIsFirstInstalled());
@@ -132,7 +132,7 @@ private Q_SLOTS:
 
         f.events->windowShown(); // shown again: nothing runs twice
         QCOMPARE(log.count(QStringLiteral("Optional(previewNewTask)")), 2);
-        f.events->openURL(QUrl(QStringLiteral("tovix://login")));
+        f.events->openURL(QStringLiteral("tovix://login"));
         QCOMPARE(f.urls.size(), 2);
     }
 

@@ -47,22 +47,11 @@ private Q_SLOTS:
         PageRegistry::shared().setCount(AppPage::Kind::publicemoji, 128);
     }
 
-    void writeScreenshots_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<bool>("english");
-        QTest::newRow("light-zh") << false << false;
-        QTest::newRow("dark-zh") << true << false;
-        QTest::newRow("light-en") << false << true;
-        QTest::newRow("dark-en") << true << true;
-    }
+    void writeScreenshots_data() { addLookRows(); }
     void writeScreenshots()
     {
-        QFETCH(bool, dark);
         QFETCH(bool, english);
-        LanguageSettings::shared().setSelectedLanguage(english ? Languages::en : Languages::zhHans);
-        ColorSchemeSettings::shared().setSelectedAppearance(dark ? ColorSchemeAppearance::dark
-                                                                 : ColorSchemeAppearance::light);
+        const QString look = applyLook();
         MainWindow window;
         window.resize(1280, 800);
         window.show();
@@ -71,8 +60,7 @@ private Q_SLOTS:
         QVERIFY(refreshed.wait(15000));
         QTest::qWait(400);
         const QImage shot = window.grab().toImage();
-        const QString path = QDir::current().filePath(
-            QStringLiteral("shell-%1-%2.png").arg(dark ? "dark" : "light", english ? "en" : "zh"));
+        const QString path = QDir::current().filePath(QStringLiteral("shell-%1.png").arg(look));
         QVERIFY(shot.save(path));
         qInfo() << "wrote" << path;
         QCOMPARE(window.windowTitle(), english ? QStringLiteral("Tovix") : QStringLiteral("图秀"));

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-Q_DECLARE_METATYPE(std::optional<QUrl>)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -37,7 +37,7 @@ class tst_SingleInstance : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        qRegisterMetaType<std::optional<QUrl>>();
+        qRegisterMetaType<std::optional<QString>>();
         QVERIFY(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
     }
@@ -53,7 +53,9 @@ private Q_SLOTS:
         QTest::newRow("file") << QByteArray("file:///etc/passwd") << false;
         QTest::newRow("not a link") << QByteArray("hello world") << false;
         QTest::newRow("scheme lookalike") << QByteArray("drovanex://login") << false;
-        QTest::newRow("broken link") << QByteArray("drovane://tasks?id=%zz") << false;
+        // The URL handler parses what the gate lets through, and drops what does not parse.
+        QTest::newRow("broken link") << QByteArray("drovane://tasks?id=%zz") << true;
+        QTest::newRow("not UTF-8") << QByteArray("drovane://tasks?id=\xff") << false;
         QTest::newRow("empty") << QByteArray() << false;
         QTest::newRow("at the limit") << QByteArray("drovane://x?") + QByteArray(SingleInstance::maxMessageBytes - 12, 'a')
                                       << true;
@@ -64,14 +66,18 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, text);
         QFETCH(bool, accepted);
-        QCOMPARE(SingleInstance::acceptedURL(text).has_value(), accepted);
+        const std::optional<QString> url = SingleInstance::acceptedURL(text);
+        QCOMPARE(url.has_value(), accepted);
+        if (url) // as written: nothing re-encoded, no letter case changed
+            QCOMPARE(url->toUtf8(), text);
     }
 
     void launchArgument()
     {
         ShellLogCapture log;
         QCOMPARE(DrovaneApp::launchURL({"tovix"}), std::nullopt);
-        QCOMPARE(DrovaneApp::launchURL({"tovix", "drovane://tasks?id=1&token=SECRET"}), QUrl("drovane://tasks?id=1&token=SECRET"));
+        QCOMPARE(DrovaneApp::launchURL({"tovix", "drovane://tasks?id=1&token=SE+CR%2BET"}),
+                 QStringLiteral("drovane://tasks?id=1&token=SE+CR%2BET"));
         QVERIFY(log.lines().isEmpty());
         QCOMPARE(DrovaneApp::launchURL({"tovix", "https://evil.test/?token=SECRET"}), std::nullopt);
         QCOMPARE(log.lines().size(), 1);
@@ -98,16 +104,16 @@ private Q_SLOTS:
 
         QSignalSpy activated(&first, &SingleInstance::activated);
         SingleInstance second;
-        QCOMPARE(second.start(QUrl(QStringLiteral("drovane://tasks?id=42"))), SingleInstance::Role::forwarded);
+        QCOMPARE(second.start(QStringLiteral("drovane://tasks?id=42&token=a+b%2Bc")), SingleInstance::Role::forwarded);
         QTRY_COMPARE(activated.count(), 1);
-        QCOMPARE(activated.at(0).at(0).value<std::optional<QUrl>>(), QUrl("drovane://tasks?id=42"));
+        QCOMPARE(activated.at(0).at(0).value<std::optional<QString>>(), QStringLiteral("drovane://tasks?id=42&token=a+b%2Bc"));
 
         SingleInstance third;
         QCOMPARE(third.start(std::nullopt), SingleInstance::Role::forwarded);
         QTRY_COMPARE(activated.count(), 2);
-        QCOMPARE(activated.at(1).at(0).value<std::optional<QUrl>>(), std::nullopt);
+        QCOMPARE(activated.at(1).at(0).value<std::optional<QString>>(), std::nullopt);
 
-        // What does not parse as a link of the app, or is too long, is dropped without a trace.
+        // What is no link of the app, or is too long, is dropped without a trace.
         sendRaw("not a link");
         sendRaw("drovane://x?" + QByteArray(SingleInstance::maxMessageBytes + 10, 'a'));
         QTRY_COMPARE(log.lines().filter(QStringLiteral("dropped a start's message")).size(), 2);

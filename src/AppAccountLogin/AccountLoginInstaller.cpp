@@ -1,0 +1,29 @@
+#include "AppAccountLogin/AccountLoginInstaller.h"
+
+#include "AppAccountLogin/AccountBannerButton.h"
+#include "AppAccountLogin/LoginSheets.h"
+#include "AppAccountLogin/URLHandler.h"
+#include "app/shell/AccountHooks.h"
+
+#include <QApplication>
+
+void installAccountLogin(AccountHooks &hooks)
+{
+    URLHandler &handler = URLHandler::shared();
+    hooks.setAcceptedSchemes(handler.acceptedSchemes());
+    hooks.setLoginPageBuilder([](QWidget *parent) {
+        // The sheet cannot be put away, so its exit button leaves the application.
+        return makeAccountWebPage(QUrl(loginPageURL(), QUrl::StrictMode), URLHandler::shared().acceptedSchemes(),
+                                  [] { QApplication::quit(); }, parent);
+    });
+    hooks.setShowLogin([](bool show) { showLogin(show); });
+    hooks.setURLHandler([](const QString &text, const QStringList &schemes) {
+        return URLHandler::shared().handleURL(text, schemes, URLHandler::Source::desktop);
+    });
+    hooks.setBannerBuilder([](QWidget *parent) { return new AccountBannerButton(parent); });
+}
+
+void installAccountLogin()
+{
+    installAccountLogin(AccountHooks::shared());
+}
