@@ -1,9 +1,10 @@
 #include "AppAccountLogin/AccountLoginInstaller.h"
 
-#include "AppAccountLogin/AccountBannerButton.h"
+#include "AppAccountLogin/UserBanner.h"
 #include "AppAccountLogin/LoginSheets.h"
 #include "AppAccountLogin/URLHandler.h"
 #include "app/shell/AccountHooks.h"
+#include "app/shell/AppLogo.h"
 
 #include <QApplication>
 
@@ -20,7 +21,7 @@ void installAccountLogin(AccountHooks &hooks)
     hooks.setURLHandler([](const QString &text, const QStringList &schemes) {
         return URLHandler::shared().handleURL(text, schemes, URLHandler::Source::desktop);
     });
-    hooks.setBannerBuilder([](QWidget *parent) { return new AccountBannerButton(parent); });
+    hooks.setBannerBuilder([](QWidget *parent) { return new UserBanner(appMainLogo(), QStringLiteral("剩余额度"), parent); });
 }
 
 void installAccountLogin()

@@ -1,4 +1,6 @@
-#include "AppAccountLogin/AccountBannerButton.h"
+#include "AppAccountLogin/AccountPanel.h"
+#include "AppAccountLogin/AccountTile.h"
+#include "AppAccountLogin/UserBanner.h"
 #include "AppAccountLogin/URLHandler.h"
 #include "AppBasic/AppNotifications.h"
 #include "NetworkKit/AppCookieStore.h"
@@ -102,13 +104,18 @@ private Q_SLOTS:
             QVERIFY2(asked.contains(QLatin1String(path)), qPrintable(asked.join(u", ")));
         QTRY_COMPARE(PageRegistry::shared().count(AppPage::Kind::createNew), 0); // a new user has no portraits
 
-        // Sign-out: the banner opens the profile page, whose button signs out.
-        auto *banner = window.findChild<AccountBannerButton *>();
+        // Sign-out: the banner opens the account panel, whose last tile opens the profile page,
+        // whose button signs out.
+        auto *banner = window.findChild<UserBanner *>();
         QVERIFY(banner && banner->isVisible());
         QTest::mouseClick(banner, Qt::LeftButton);
         SheetHost *host = window.findChild<SheetHost *>();
         QTRY_VERIFY(host && host->currentSheet());
-        QWebEnginePage *profile = loadedPage(host->currentSheet());
+        auto *panel = host->currentSheet()->findChild<AccountPanel *>();
+        QVERIFY(panel);
+        QTest::mouseClick(panel->tiles().last(), Qt::LeftButton);
+        QTRY_VERIFY(panel->webSheet());
+        QWebEnginePage *profile = loadedPage(panel->webSheet());
         QVERIFY2(profile, "the profile page did not load");
         QTRY_VERIFY_WITH_TIMEOUT(runScript(profile, QStringLiteral("document.body.innerText")).toString().contains(kEmail),
                                  10000);

@@ -35,5 +35,81 @@
         <source>个人资料</source>
         <translation>Profile</translation>
     </message>
+    <message>
+        <source>点击登录</source>
+        <translation>Sign In</translation>
+    </message>
+    <message>
+        <source>昵称</source>
+        <translation>Nickname</translation>
+    </message>
+    <message>
+        <source>邀请人数</source>
+        <translation>Invited</translation>
+    </message>
+    <message>
+        <source>修改资料</source>
+        <translation>Edit Profile</translation>
+    </message>
+    <message>
+        <source>请输入用户名</source>
+        <translation>Enter a user name</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>ID为空</source>
+        <translation>No user ID</translation>
+    </message>
+    <message>
+        <source>uploading</source>
+        <translation>Uploading…</translation>
+    </message>
+    <message>
+        <source>更新成功</source>
+        <translation>Updated</translation>
+    </message>
+    <message>
+        <source>出现错误</source>
+        <translation>Something went wrong</translation>
+    </message>
+    <message>
+        <source>不存在图片</source>
+        <translation>The picture cannot be read</translation>
+    </message>
+    <message>
+        <source>相册发生错误</source>
+        <translation>The picture could not be chosen</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>可用额度</source>
+        <translation>Credits</translation>
+    </message>
+    <message>
+        <source>邀请链接</source>
+        <translation>Invite Link</translation>
+    </message>
+    <message>
+        <source>邀请奖励</source>
+        <translation>Invite Bonus</translation>
+    </message>
+    <message>
+        <source>返现奖励</source>
+        <translation>Cashback</translation>
+    </message>
+    <message>
+        <source>退出登录</source>
+        <translation>Sign Out</translation>
+    </message>
+    <message>
+        <source>暂无邀请码</source>
+        <translation>No invitation code yet</translation>
+    </message>
 </context>
 </TS>

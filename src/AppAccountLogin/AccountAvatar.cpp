@@ -1,0 +1,146 @@
+#include "AppAccountLogin/AccountAvatar.h"
+
+#include "AppAccountLogin/ModuleBundle.h"
+#include "UIKit/Color.h"
+#include "UIKit/KitIcon.h"
+#include "platform/ImageLoader.h"
+
+#include <QAbstractButton>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+namespace {
+
+constexpr int kShadow = 10; // the shadow's reach around the badge
+constexpr qreal kStroke = 2.5;
+
+// The pencil on a disc of the window's colour.
+class PencilButton : public QAbstractButton
+{
+public:
+    explicit PencilButton(QWidget *parent) : QAbstractButton(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setFixedSize(40, 40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette().color(QPalette::Window));
+        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        kitIcon(QStringLiteral("pencil.line"), Color::appRed()).paint(&p, rect().adjusted(10, 10, -10, -10));
+        if (hasFocus()) {
+            p.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        }
+    }
+};
+
+} // namespace
+
+AccountAvatar::AccountAvatar(int diameter, bool editable, const QIcon &logo, QWidget *parent)
+    : QWidget(parent), m_diameter(diameter), m_logo(logo), m_fade(new QVariantAnimation(this))
+{
+    setFixedSize(sizeHint());
+    m_fade->setDuration(300);
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_opacity = value.toReal();
+        update();
+    });
+    if (editable) {
+        auto *pencil = new PencilButton(this);
+        pencil->setAccessibleName(accountLocalized(QStringLiteral("修改资料")));
+        const QRectF badge = badgeRect();
+        pencil->move(int(badge.right() - pencil->width() + 4), int(badge.bottom() - pencil->height() + 4));
+        connect(pencil, &QAbstractButton::clicked, this, &AccountAvatar::editRequested);
+        m_edit = pencil;
+    }
+}
+
+QSize AccountAvatar::sizeHint() const
+{
+    return {m_diameter + 2 * kShadow, m_diameter + 2 * kShadow};
+}
+
+QRectF AccountAvatar::badgeRect() const
+{
+    return QRectF(kShadow, kShadow, m_diameter, m_diameter);
+}
+
+void AccountAvatar::setAddress(const QUrl &url, bool userPickedFile)
+{
+    if (url == m_url && (!m_image.isNull() || m_ticket))
+        return;
+    ImageLoader &loader = ImageLoader::shared();
+    if (m_ticket)
+        loader.cancel(m_ticket);
+    m_ticket = 0;
+    m_url = url;
+    m_image = {};
+    update();
+    if (url.isEmpty() || !ImageLoader::isLoadableUrl(url, userPickedFile))
+        return;
+    ImageRequest request = userPickedFile ? ImageRequest::pickedFile(url.toLocalFile()) : ImageRequest::remote(url);
+    request.pointSize = QSize(m_diameter, m_diameter);
+    request.devicePixelRatio = devicePixelRatioF();
+    request.aspectMode = Qt::KeepAspectRatioByExpanding;
+    request.canvas = true;
+    request.cornerRadius = m_diameter / 2.0;
+    m_ticket = loader.load(request, this, [this](const ImageResult &result) {
+        if (result.status == ImageResult::Status::OwnerGone)
+            return;
+        m_ticket = 0;
+        if (!result.ok())
+            return; // the placeholder stays
+        m_image = result.image;
+        if (result.fromMemoryCache) {
+            m_opacity = 1.0;
+            update();
+        } else {
+            m_fade->start();
+        }
+    });
+}
+
+void AccountAvatar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF badge = badgeRect();
+    // The shadow: grey at 30 %, fading out over its reach.
+    for (int i = kShadow; i > 0; i -= 2) {
+        QColor shade(128, 128, 128, int(0.3 * 255 * (1.0 - qreal(i) / kShadow) / 3));
+        p.setPen(Qt::NoPen);
+        p.setBrush(shade);
+        p.drawEllipse(badge.adjusted(-i, -i, i, i));
+    }
+    QPainterPath circle;
+    circle.addEllipse(badge);
+    p.save();
+    p.setClipPath(circle);
+    if (m_image.isNull() || m_opacity < 1.0) {
+        p.fillRect(badge, Qt::white);
+        const qreal side = m_diameter * 0.7;
+        const QRectF logo(badge.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+        m_logo.paint(&p, logo.toRect(), Qt::AlignCenter);
+    }
+    if (!m_image.isNull()) {
+        p.setOpacity(m_opacity);
+        p.drawImage(badge, m_image);
+        p.setOpacity(1.0);
+    }
+    p.restore();
+    p.setPen(QPen(Qt::white, kStroke, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(badge);
+}

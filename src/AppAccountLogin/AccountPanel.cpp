@@ -1,0 +1,301 @@
+#include "AppAccountLogin/AccountPanel.h"
+
+#include "AppAccountLogin/AccountAvatar.h"
+#include "AppAccountLogin/AccountTile.h"
+#include "AppAccountLogin/LoginSheets.h"
+#include "AppAccountLogin/ModuleBundle.h"
+#include "AppAccountLogin/ProfileEditor.h"
+#include "UIKit/ActivityIndicator.h"
+#include "UIKit/Color.h"
+#include "UIKit/KitIcon.h"
+#include "VelnoriaAPI/MainUserSession.h"
+#include "language/LanguageSettings.h"
+#include "overlay/SheetHost.h"
+#include "signin/AppEnviroment.h"
+#include "signin/SettingsKeys.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kColumnMin = 135;
+constexpr int kColumnGap = 30;
+constexpr int kRowGap = 20;
+constexpr int kGridPadding = 30;
+
+AccountPanel::Refresher &refresher()
+{
+    static AccountPanel::Refresher r;
+    return r;
+}
+
+QLabel *label(int pointSize, QFont::Weight weight, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    QFont font = l->font();
+    font.setPointSize(pointSize);
+    font.setWeight(weight);
+    l->setFont(font);
+    return l;
+}
+
+// The picture behind the avatar: a soft backdrop of the app's colours.
+class AvatarBackdrop : public QWidget
+{
+public:
+    explicit AvatarBackdrop(QWidget *parent) : QWidget(parent) { setFixedSize(270, 204); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QRadialGradient glow(rect().center(), 135);
+        glow.setColorAt(0, Color::appThemeColor());
+        glow.setColorAt(0.55, Color::appDeepTeal());
+        glow.setColorAt(1, QColor(0, 0, 0, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(glow);
+        p.drawEllipse(rect());
+    }
+};
+
+bool sameUser(const MainUserPtr &a, const MainUserPtr &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return *a == *b;
+}
+
+} // namespace
+
+AccountPanel::AccountPanel(QList<AccountTileModel> extraModels, const QIcon &logo, QWidget *parent)
+    : QWidget(parent), m_extraModels(std::move(extraModels)), m_logo(logo)
+{
+    qDebug().noquote() << "UserView init";
+    setObjectName(QStringLiteral("AccountPanel"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Color::appNavy());
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::ButtonText, Color::appThemeColor());
+    setPalette(palette);
+
+    auto *outer = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    m_close = new QPushButton(this);
+    m_close->setFlat(true);
+    m_refresh = new QPushButton(this);
+    m_refresh->setFlat(true);
+    m_refresh->setMinimumWidth(60);
+    m_spinner = new ActivityIndicator(20, m_refresh);
+    m_spinner->setColor(Qt::white);
+    m_spinner->hide();
+    auto *title = label(22, QFont::Bold, this);
+    title->setObjectName(QStringLiteral("title"));
+    title->setAlignment(Qt::AlignCenter);
+    top->addWidget(m_close);
+    top->addWidget(title, 1);
+    top->addWidget(m_refresh);
+    outer->addLayout(top);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *content = new QWidget(scroll);
+    content->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(content);
+    column->setSpacing(10);
+    auto *backdrop = new AvatarBackdrop(content);
+    m_avatar = new AccountAvatar(120, true, logo, backdrop);
+    m_avatar->move((backdrop->width() - m_avatar->width()) / 2, (backdrop->height() - m_avatar->height()) / 2);
+    column->addWidget(backdrop, 0, Qt::AlignHCenter);
+    auto *nameRow = new QHBoxLayout;
+    m_name = label(25, QFont::Medium, content);
+    m_name->setAlignment(Qt::AlignCenter);
+    m_mark = new QLabel(content);
+    m_mark->setFixedSize(28, 28);
+    nameRow->addStretch(1);
+    nameRow->addWidget(m_name);
+    nameRow->addWidget(m_mark);
+    nameRow->addStretch(1);
+    column->addLayout(nameRow);
+    m_grid = new QWidget(content);
+    m_gridLayout = new QGridLayout(m_grid);
+    m_gridLayout->setContentsMargins(kGridPadding, kGridPadding, kGridPadding, kGridPadding);
+    m_gridLayout->setHorizontalSpacing(kColumnGap);
+    m_gridLayout->setVerticalSpacing(kRowGap);
+    column->addWidget(m_grid, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    connect(m_close, &QPushButton::clicked, this, [] { AppHUDGlobalKeys::shared().dismissSheet(); });
+    connect(m_refresh, &QPushButton::clicked, this, &AccountPanel::refreshUser);
+    auto *f5 = new QShortcut(QKeySequence::Refresh, this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, &AccountPanel::refreshUser);
+    connect(m_avatar, &AccountAvatar::editRequested, this, &AccountPanel::openEditor);
+    SettingsKeys::observe(SettingsKeys::Key::mainUser, this, [this] { userChanged(); });
+    const auto retranslate = [this, title] {
+        title->setText(accountLocalized(QStringLiteral("个人资料")));
+        m_close->setText(accountLocalized(QStringLiteral("取消")));
+        setRefreshing(m_refreshing);
+        rebuildTiles();
+        showUser();
+    };
+    retranslateOnLanguageChange(this, retranslate);
+    m_shownUser = SettingsKeys::mainUser();
+    retranslate();
+}
+
+AccountPanel::~AccountPanel()
+{
+    qDebug().noquote() << "UserView deinit";
+}
+
+void AccountPanel::setRefresherForTesting(Refresher r)
+{
+    refresher() = std::move(r);
+}
+
+void AccountPanel::showUser()
+{
+    const MainUserPtr user = SettingsKeys::mainUser();
+    m_avatar->setAddress(accountAvatarAddress(user));
+    const std::optional<QString> name = user ? user->velnoriaUser().UserName : std::nullopt;
+    m_name->setText(name.value_or(accountLocalized(QStringLiteral("昵称"))));
+    const std::optional<bool> verified = user ? user->hankoUser().verified : std::nullopt;
+    m_mark->setVisible(verified.has_value());
+    if (verified) {
+        const QColor tint = *verified ? Color::appGreen() : Color::appGray183();
+        m_mark->setPixmap(kitIcon(QStringLiteral("checkmark.circle.fill"), tint).pixmap(28, 28));
+        m_mark->setProperty("tint", tint);
+    }
+}
+
+void AccountPanel::userChanged()
+{
+    const MainUserPtr user = SettingsKeys::mainUser();
+    const bool renew = !sameUser(user, m_shownUser);
+    m_shownUser = user;
+    showUser();
+    if (renew) {
+        rebuildTiles();
+        return;
+    }
+    // Kept tiles keep their counts and dots but show the values of now.
+    const QList<AccountTileModel> models = accountTileModels(user, m_extraModels, {}, {});
+    for (AccountTile *tile : std::as_const(m_tiles)) {
+        for (const AccountTileModel &model : models) {
+            if (model.name == tile->model().name && model.iconName.isEmpty())
+                tile->setShownText(model.text);
+        }
+    }
+}
+
+void AccountPanel::rebuildTiles()
+{
+    qDeleteAll(m_tiles);
+    m_tiles.clear();
+    const QPointer<AccountPanel> self(this);
+    const QList<AccountTileModel> models = accountTileModels(
+        SettingsKeys::mainUser(), m_extraModels,
+        [self] {
+            if (const std::optional<QString> link = copyAccountInviteLink(); link && self)
+                self->m_shareLink = link;
+        },
+        [self] {
+            if (self)
+                self->openWebPage(profilePageURL());
+        });
+    for (const AccountTileModel &model : models)
+        m_tiles << new AccountTile(model, m_grid);
+    m_columns = 0;
+    placeTiles();
+}
+
+void AccountPanel::placeTiles()
+{
+    const int available = qMax(width() - 2 * kGridPadding - 40, kColumnMin);
+    const int columns = qBound(1, (available + kColumnGap) / (AccountTile::side + kColumnGap), 4);
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    for (int i = 0; i < m_tiles.size(); ++i) {
+        m_gridLayout->removeWidget(m_tiles[i]);
+        m_gridLayout->addWidget(m_tiles[i], i / columns, i % columns);
+        m_tiles[i]->show();
+    }
+}
+
+void AccountPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeTiles();
+}
+
+void AccountPanel::setRefreshing(bool refreshing)
+{
+    m_refreshing = refreshing;
+    m_refresh->setText(refreshing ? QString() : accountLocalized(QStringLiteral("刷新")));
+    m_spinner->move((m_refresh->width() - m_spinner->width()) / 2, (m_refresh->height() - m_spinner->height()) / 2);
+    m_spinner->setVisible(refreshing);
+}
+
+void AccountPanel::refreshUser()
+{
+    runRefresh(QPointer<AccountPanel>(this));
+}
+
+QCoro::Task<> AccountPanel::runRefresh(QPointer<AccountPanel> panel)
+{
+    panel->setRefreshing(true);
+    if (const Refresher &r = refresher()) {
+        auto call = r();
+        co_await call;
+    } else {
+        auto call = MainUserSession::refresh();
+        co_await call;
+    }
+    if (panel)
+        panel->setRefreshing(false);
+}
+
+void AccountPanel::openEditor()
+{
+    if (m_editor)
+        return;
+    m_editor = ProfileEditor::present(this, m_logo);
+}
+
+void AccountPanel::openWebPage(const QString &address)
+{
+    if (m_web)
+        m_web->close();
+    auto *dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->resize(size());
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const QPointer<QDialog> guard(dialog);
+    layout->addWidget(makeAccountWebPage(QUrl(address, QUrl::StrictMode), AppEnviroment::AvaliableSchemes(),
+                                         [guard] {
+                                             if (guard)
+                                                 guard->close();
+                                         },
+                                         dialog));
+    m_web = dialog;
+    dialog->open();
+}

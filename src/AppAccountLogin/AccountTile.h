@@ -1,0 +1,51 @@
+#pragma once
+
+#include "AppAccountLogin/AccountFigures.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+
+class QTimer;
+
+// One square tile of the account panel: its caption over its value (a symbol, else the text).
+// Every press counts and runs the model's action; a confetti tile wears a red dot until its first
+// press and throws a burst of pieces on each. The model is the one it was made with.
+class AccountTile : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    static constexpr int side = 165;
+
+    explicit AccountTile(AccountTileModel model, QWidget *parent = nullptr);
+
+    const AccountTileModel &model() const { return m_model; }
+    // The value shown, without touching the count or the dot.
+    void setShownText(const std::optional<QString> &text);
+    std::optional<QString> shownText() const { return m_model.text; }
+    qint64 count() const { return m_count; }
+    bool showsDot() const { return m_count == 0 && m_model.hasConfetti(); }
+    bool burstRunning() const { return !m_pieces.isEmpty(); }
+
+    QSize sizeHint() const override { return {side, side}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    struct Piece
+    {
+        ConfettiKind kind;
+        QColor color;
+        QPointF velocity;
+        qreal spin;
+    };
+    void pressed();
+    void burst();
+    void paintPiece(QPainter &p, const Piece &piece, qreal t) const;
+
+    AccountTileModel m_model;
+    qint64 m_count = 0;
+    QList<Piece> m_pieces;
+    QElapsedTimer m_burstClock;
+    QTimer *m_frames;
+};
