@@ -41,7 +41,7 @@ QLabel *label(int pointSize, QFont::Weight weight, QWidget *parent)
 {
     auto *l = new QLabel(parent);
     QFont font = l->font();
-    font.setPointSize(pointSize);
+    font.setPixelSize(pointSize);
     font.setWeight(weight);
     l->setFont(font);
     return l;
@@ -87,6 +87,11 @@ AccountPanel::AccountPanel(QList<AccountTileModel> extraModels, const QIcon &log
     palette.setColor(QPalette::Window, Color::appNavy());
     palette.setColor(QPalette::WindowText, Qt::white);
     palette.setColor(QPalette::ButtonText, Color::appThemeColor());
+    // The panel is dark in either scheme, its scroll bar too.
+    palette.setColor(QPalette::Button, Color::appDeepTeal());
+    palette.setColor(QPalette::Base, Color::appNavy());
+    palette.setColor(QPalette::Light, Color::appDeepTeal());
+    palette.setColor(QPalette::Dark, Color::appNavy());
     setPalette(palette);
 
     auto *outer = new QVBoxLayout(this);
@@ -111,6 +116,7 @@ AccountPanel::AccountPanel(QList<AccountTileModel> extraModels, const QIcon &log
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(scroll);
     content->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);

@@ -20,7 +20,7 @@ constexpr qreal kDot = 10;
 
 QFont sized(QFont font, int pointSize, QFont::Weight weight)
 {
-    font.setPointSize(pointSize);
+    font.setPixelSize(pointSize);
     font.setWeight(weight);
     return font;
 }
@@ -158,7 +158,7 @@ void AccountTile::paintEvent(QPaintEvent *)
     } else if (m_model.text) {
         QFont value = sized(font(), 50, QFont::Medium);
         for (int size = 50; size > 10; size -= 2) {
-            value.setPointSize(size);
+            value.setPixelSize(size);
             if (QFontMetricsF(value).horizontalAdvance(*m_model.text) <= valueRect.width())
                 break;
         }

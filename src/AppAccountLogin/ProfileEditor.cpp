@@ -46,7 +46,7 @@ QPushButton *pillButton(const QColor &color, QWidget *parent)
     auto *button = new QPushButton(parent);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold;"
-                                         " border: none; border-radius: 16px; padding: 8px 22px; }"
+                                         " border: none; border-radius: 15px; min-height: 30px; padding: 0px 24px; }"
                                          "QPushButton:pressed { background: %2; }"
                                          "QPushButton:focus { border: 2px solid white; }")
                               .arg(color.name(), color.darker(120).name()));
@@ -115,7 +115,7 @@ ProfileEditor::ProfileEditor(const QIcon &logo, QWidget *parent) : QDialog(paren
     auto *column = new QVBoxLayout(this);
     auto *title = new QLabel(this);
     QFont titleFont = title->font();
-    titleFont.setPointSize(18);
+    titleFont.setPixelSize(18);
     title->setFont(titleFont);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);

@@ -25,12 +25,11 @@ QLabel *whiteLabel(int pointSize, QFont::Weight weight, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     QFont font = label->font();
-    font.setPointSize(pointSize);
+    font.setPixelSize(pointSize);
     font.setWeight(weight);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
+    // White on the card in either scheme, whatever the app's style sheet says of labels.
+    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -57,6 +56,8 @@ UserBanner::UserBanner(const QIcon &logo, QString subtitleKey, QWidget *parent)
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
     m_name = whiteLabel(20, QFont::Bold, signedInPage);
+    m_name->setMinimumWidth(0);
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_invitations = whiteLabel(16, QFont::Normal, signedInPage);
     m_tokens = whiteLabel(16, QFont::Normal, signedInPage);
     column->addWidget(m_name);
@@ -81,7 +82,8 @@ void UserBanner::refresh()
         m_stack->setCurrentIndex(0);
     } else {
         m_avatar->setAddress(accountAvatarAddress(user));
-        m_name->setText(texts.value(0));
+        m_fullName = texts.value(0);
+        elideName();
         m_invitations->setText(texts.value(1));
         m_tokens->setText(texts.value(2));
         m_stack->setCurrentIndex(1);
@@ -95,7 +97,21 @@ QStringList UserBanner::lines() const
 {
     if (m_stack->currentIndex() == 0)
         return {m_signIn->text()};
-    return {m_name->text(), m_invitations->text(), m_tokens->text()};
+    return {m_fullName, m_invitations->text(), m_tokens->text()};
+}
+
+void UserBanner::elideName()
+{
+    // A long name ends in "…" rather than running past the card; the tooltip has it whole.
+    const int room = qMax(0, width() - m_name->geometry().left() - 10);
+    m_name->setText(m_name->fontMetrics().elidedText(m_fullName, Qt::ElideRight, room));
+    m_name->setToolTip(m_fullName);
+}
+
+void UserBanner::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    elideName();
 }
 
 QSize UserBanner::sizeHint() const

@@ -27,9 +27,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void refresh();
+    void elideName();
 
     QIcon m_logo;
     QString m_subtitleKey;
@@ -37,6 +39,7 @@ private:
     QLabel *m_signIn;
     AccountAvatar *m_avatar;
     QLabel *m_name;
+    QString m_fullName;
     QLabel *m_invitations;
     QLabel *m_tokens;
 };
