@@ -65,7 +65,7 @@ void Updater::setFeedURL(const QUrl &url)
 {
     const bool before = canCheckForUpdates();
     if (!url.isEmpty() && !isAcceptableFeedAddress(url))
-        qCWarning(lcUpdater).noquote() << "Update feed: not https (nor http on this machine); the check is off:" << url.toDisplayString();
+        qCWarning(lcUpdater).noquote() << "Update feed: not a usable address (https, or http on this machine); the check is off:" << url.toDisplayString();
     m_feed = isAcceptableFeedAddress(url) ? url : QUrl();
     if (canCheckForUpdates() != before)
         Q_EMIT canCheckForUpdatesChanged(canCheckForUpdates());

@@ -192,7 +192,7 @@ void SettingsView::retranslateUi()
     }
     m_headers.last()->setText(localized(QStringLiteral("settings_support")));
     for (int i = 0; i < m_links.size(); ++i)
-        m_links[i]->setText(localized(m_supportLinks[i].labelKey));
+        m_links[i]->setText(localized(m_supportLinks[i].labelKey).replace(u'&', QStringLiteral("&&"))); // no mnemonics
 }
 
 void SettingsView::applyColorScheme(ColorScheme scheme)

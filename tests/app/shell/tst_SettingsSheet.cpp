@@ -59,7 +59,7 @@ QStringList textsOf(const SettingsView &view)
     for (SettingViewCell *cell : view.rows())
         texts << cell->textLabel()->text();
     for (QPushButton *link : view.linkButtons())
-        texts << link->text();
+        texts << link->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
     texts << view.cancelButton()->text();
     return texts;
 }
