@@ -8,28 +8,11 @@
 
 #include <QEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 namespace {
-
-// Paints the dark backdrop; its clicks reach the layer, which puts the upload away.
-class Backdrop : public FadingOverlay
-{
-public:
-    explicit Backdrop(QWidget *host) : FadingOverlay(host, 0) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        QColor black(Qt::black);
-        black.setAlphaF(AirplaneUploadingView::backdropOpacity);
-        p.fillRect(rect(), black);
-    }
-};
 
 // The progress panel's place: the whole width less the padding, 200 high, in the middle.
 class PanelLayer : public FadingOverlay
@@ -56,9 +39,10 @@ protected:
 
 AirplaneUploadingView::AirplaneUploadingView(QWidget *host, GlobalKeys &keys, const PanelBuilder &panel,
                                              Scheduler scheduler)
-    : QWidget(host), m_keys(keys), m_schedule(std::move(scheduler)), m_backdrop(new Backdrop(this)),
-      m_panelLayer(new PanelLayer(this)), m_plane(new AirplaneLoadingView(planeHeight, this)),
-      m_flight(new QPropertyAnimation(m_plane, "pos", this))
+    : QWidget(host), m_keys(keys), m_schedule(std::move(scheduler)),
+      // The backdrop takes no click of its own: its clicks reach this layer, which puts the upload away.
+      m_backdrop(new DimmingOverlay(this, 0, backdropOpacity)), m_panelLayer(new PanelLayer(this)),
+      m_plane(new AirplaneLoadingView(planeHeight, this)), m_flight(new QPropertyAnimation(m_plane, "pos", this))
 {
     setObjectName(QStringLiteral("AirplaneUploadingView"));
     if (panel) {

@@ -8,28 +8,18 @@
 #include "language/Localized.h"
 
 #include <QDialog>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
 
 // The sheet's dimming layer while a review is asked for.
-class Dimming : public FadingOverlay
+class Dimming : public DimmingOverlay
 {
 public:
-    Dimming(QWidget *host, GlobalKeys &keys) : FadingOverlay(host, 0)
+    Dimming(QWidget *host, GlobalKeys &keys) : DimmingOverlay(host, 0, SettingsSheet::dimmingOpacity)
     {
         connect(&keys, &GlobalKeys::showGoodReviewChanged, this, [this](bool on) { setShown(on); });
         setShown(keys.showGoodReview());
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        QColor dim(Qt::black);
-        dim.setAlphaF(SettingsSheet::dimmingOpacity);
-        p.fillRect(rect(), dim);
     }
 };
 

@@ -9,7 +9,6 @@
 #include "../../AppBasic/TestSettingsHome.h"
 
 #include <QLabel>
-#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -61,17 +60,9 @@ class tst_IntroStep : public QObject
 {
     Q_OBJECT
 
-    QMap<QString, QString> runStart()
+    static QMap<QString, QString> runStart()
     {
-        AppSettings::shared().sync();
-        QProcess child;
-        child.start(QString::fromLocal8Bit(qgetenv("TOVIX_INTROSTEP_CHILD")), {});
-        if (!child.waitForFinished(20000) || child.exitCode() != 0)
-            qWarning() << "child failed:" << child.readAllStandardError();
-        QMap<QString, QString> lines;
-        for (const QString &line : QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-            lines.insert(line.section(u' ', 0, 0), line.section(u' ', 1));
-        return lines;
+        return runSettingsChild(QString::fromLocal8Bit(qgetenv("TOVIX_INTROSTEP_CHILD")));
     }
 
 private Q_SLOTS:

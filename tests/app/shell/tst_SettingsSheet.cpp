@@ -13,8 +13,8 @@
 #include "signin/LaunchValues.h"
 
 #include "../../AppBasic/TestSettingsHome.h"
+#include "OpenedLinks.h"
 
-#include <QDesktopServices>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -39,16 +39,6 @@ QImage pictureOf(const QIcon &icon)
 {
     return icon.pixmap(QSize(17, 17), 1.0).toImage();
 }
-
-// Receives what the sheet hands to the desktop to open.
-class OpenedLinks : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl &url) { urls << url; }
-};
 
 // Every text the open sheet shows, in reading order.
 QStringList textsOf(const SettingsView &view)
@@ -76,13 +66,6 @@ private Q_SLOTS:
     {
         useTemporarySettingsHome();
         writeLaunchValues();
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_opened, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_opened, "open");
-    }
-    void cleanupTestCase()
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     }
     void init()
     {

@@ -7,9 +7,9 @@
 #include "platform/Updater.h"
 
 #include "IntegrationSupport.h"
+#include "OpenedLinks.h"
 #include "ShellTestSupport.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -19,16 +19,6 @@
 #include <QTest>
 
 namespace {
-
-// Receives what the window hands to the desktop to open.
-class OpenedLinks : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl &url) { urls << url; }
-};
 
 void press(QMessageBox *box, const QString &text)
 {
@@ -92,13 +82,6 @@ private Q_SLOTS:
         QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
         LanguageSettings::shared().setSelectedLanguage(Languages::zhHans);
         AccountHooks::shared().setLoginPageBuilder([](QWidget *parent) { return new QLabel(parent); });
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_opened, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_opened, "open");
-    }
-    void cleanupTestCase()
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     }
     void init()
     {
