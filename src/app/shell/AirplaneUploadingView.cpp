@@ -39,16 +39,12 @@ protected:
 
 AirplaneUploadingView::AirplaneUploadingView(QWidget *host, GlobalKeys &keys, const PanelBuilder &panel,
                                              Scheduler scheduler)
-    : QWidget(host), m_keys(keys), m_schedule(std::move(scheduler)),
+    : QWidget(host), m_keys(keys), m_schedule(std::move(scheduler)), m_buildPanel(panel),
       // The backdrop takes no click of its own: its clicks reach this layer, which puts the upload away.
       m_backdrop(new DimmingOverlay(this, 0, backdropOpacity)), m_panelLayer(new PanelLayer(this)),
       m_plane(new AirplaneLoadingView(planeHeight, this)), m_flight(new QPropertyAnimation(m_plane, "pos", this))
 {
     setObjectName(QStringLiteral("AirplaneUploadingView"));
-    if (panel) {
-        m_panel = panel(m_panelLayer);
-        m_panelLayer->layout()->addWidget(m_panel);
-    }
     m_plane->setAttribute(Qt::WA_TransparentForMouseEvents);
     OverlayLayer::setLayer(m_plane, 2);
     m_flight->setDuration(springDurationMs);
@@ -93,6 +89,11 @@ void AirplaneUploadingView::uploadingChanged(bool uploading)
     setAttribute(Qt::WA_TransparentForMouseEvents, !uploading);
     if (uploading) {
         m_needFly = true;
+        delete m_panel.data(); // the last upload's, still fading
+        if (m_buildPanel) {
+            m_panel = m_buildPanel(m_panelLayer);
+            m_panelLayer->layout()->addWidget(m_panel);
+        }
         show();
         OverlayLayer::restack(parentWidget());
         m_plane->show();
@@ -116,6 +117,7 @@ void AirplaneUploadingView::resetFlight()
         return; // the plane stays in the middle; it goes straight to rest when this upload ends
     placePlane(false);
     m_plane->hide();
+    delete m_panel.data();
     hide();
 }
 

@@ -3,6 +3,7 @@
 #include "app/shell/Scheduler.h"
 
 #include <QPointF>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -22,8 +23,8 @@ class AirplaneUploadingView : public QWidget
 {
     Q_OBJECT
 public:
-    // `panel` builds the upload progress panel (the face-swap screen's); without one the layer
-    // shows the backdrop and the plane only.
+    // `panel` builds the upload progress panel (the face-swap screen's) afresh for each upload, so
+    // it shows that upload's pictures; without one the layer shows the backdrop and the plane only.
     using PanelBuilder = std::function<QWidget *(QWidget *parent)>;
     AirplaneUploadingView(QWidget *host, GlobalKeys &keys, const PanelBuilder &panel = {},
                           Scheduler scheduler = mainQueueScheduler());
@@ -38,6 +39,7 @@ public:
     // The centre the plane is at or flying to.
     QPointF planeTarget() const;
     AirplaneLoadingView *plane() const { return m_plane; }
+    // This upload's panel (null at rest).
     QWidget *panel() const { return m_panel; }
 
     static constexpr int layer = 200;
@@ -59,9 +61,10 @@ private:
 
     GlobalKeys &m_keys;
     Scheduler m_schedule;
+    PanelBuilder m_buildPanel;
     FadingOverlay *m_backdrop;
     FadingOverlay *m_panelLayer;
-    QWidget *m_panel = nullptr;
+    QPointer<QWidget> m_panel;
     AirplaneLoadingView *m_plane;
     QPropertyAnimation *m_flight;
     bool m_uploading = false;

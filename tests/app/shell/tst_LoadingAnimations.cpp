@@ -92,11 +92,15 @@ private Q_SLOTS:
         ManualClock clock;
         QWidget window;
         window.resize(1200, 800);
-        auto *view = new AirplaneUploadingView(&window, keys, [](QWidget *parent) { return new QLabel(parent); },
-                                               clock.scheduler());
+        int panels = 0;
+        auto *view = new AirplaneUploadingView(&window, keys, [&panels](QWidget *parent) {
+            ++panels;
+            return new QLabel(parent);
+        }, clock.scheduler());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(!view->isVisible());
+        QVERIFY(!view->panel());
         QVERIFY(!view->plane()->isRunning()); // parked: no frames drawn
 
         keys.setUploadingFlag(true);
@@ -105,6 +109,7 @@ private Q_SLOTS:
         QCOMPARE(view->planeTarget(), QPointF(600, 250));
         QTRY_COMPARE(centerOf(view->plane()), QPoint(600, 250));
         QVERIFY(view->plane()->isRunning());
+        QCOMPARE(panels, 1);
         QCOMPARE(view->panel()->parentWidget()->height(), AirplaneUploadingView::panelHeight);
 
         window.resize(900, 600); // keeps 150 above the new middle
@@ -123,6 +128,11 @@ private Q_SLOTS:
         QCOMPARE(centerOf(view->plane()), QPoint(-200, 750));
         QVERIFY(!view->isVisible());
         QVERIFY(!view->plane()->isRunning());
+        QVERIFY(!view->panel());
+
+        keys.setUploadingFlag(true); // the next upload gets a panel of its own
+        QCOMPARE(panels, 2);
+        QVERIFY(view->panel());
     }
 
     // An upload that starts again within half a second loses its flight early: the pending reset
