@@ -8,6 +8,7 @@
 #include "ServiceApi.h"
 #include "ServiceOptions.h"
 #include "ServiceState.h"
+#include "UpdateFeed.h"
 #include "WebPages.h"
 
 #include <QCoreApplication>
@@ -132,6 +133,7 @@ int main(int argc, char** argv)
     LocalHttpServer server(&state, &api, &options, &faults, newDebugSecret());
     server.addRoutes([&api](const HttpExchange& exchange) { return api.handle(exchange); });
     server.addRoutes([&pages](const HttpExchange& exchange) { return pages.handle(exchange); });
+    server.addRoutes(&updateFeed);
     transport.serve([&server](const QString& path) { return server.bodyLimit(path); },
                     [&server](const HttpExchange& exchange) { return server.answer(exchange); });
 

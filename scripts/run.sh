@@ -53,6 +53,7 @@ if [ -x "$service" ] && [ -z "${TOVIX_API_ORIGIN:-}" ]; then
   trap 'kill $service_pid 2>/dev/null || true; rm -f "$log"' EXIT
   [ -n "${origin:-}" ] || { echo "the local service did not start:" >&2; cat "$log" >&2; exit 1; }
   export TOVIX_API_ORIGIN=$origin TOVIX_LOGIN_ORIGIN=$origin TOVIX_HELP_ORIGIN=$origin
+  export TOVIX_UPDATE_FEED=${TOVIX_UPDATE_FEED:-$origin/updates/feed.json}
   echo "local service at $origin"
 fi
 "$app" "$@"

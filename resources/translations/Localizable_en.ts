@@ -24,14 +24,6 @@
         <translation>English</translation>
     </message>
     <message>
-        <source>settings_language</source>
-        <translation>Language</translation>
-    </message>
-    <message>
-        <source>settings_appearance</source>
-        <translation>Appearance</translation>
-    </message>
-    <message>
         <source>上拉加载更多</source>
         <translation>Pull up to load more</translation>
     </message>
@@ -250,6 +242,102 @@
     <message>
         <source>图片文件</source>
         <translation>Picture files</translation>
+    </message>
+    <message>
+        <source>settings_general</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>settings_support</source>
+        <translation>Support</translation>
+    </message>
+    <message>
+        <source>settings_switch_t_u_app</source>
+        <translation>Appearance</translation>
+    </message>
+    <message>
+        <source>lanlan</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>加入答疑群</source>
+        <translation>Join the Q&amp;A group</translation>
+    </message>
+    <message>
+        <source>使用指南</source>
+        <translation>User guide</translation>
+    </message>
+    <message>
+        <source>评价</source>
+        <translation>Rate Tovix</translation>
+    </message>
+    <message>
+        <source>分享给朋友</source>
+        <translation>Share with friends</translation>
+    </message>
+    <message>
+        <source>FirstIntronewAvatar</source>
+        <translation>Click to upload a new portrait</translation>
+    </message>
+    <message>
+        <source>FirstIntronewBody</source>
+        <translation>Click to upload a new body picture</translation>
+    </message>
+    <message>
+        <source>FirstIntroscrollAvatar</source>
+        <translation>Scroll to choose a portrait</translation>
+    </message>
+    <message>
+        <source>FirstIntroscrollBody</source>
+        <translation>Scroll to choose a body picture</translation>
+    </message>
+    <message>
+        <source>FirstIntrodelAvatar</source>
+        <translation>Press and hold to delete your portrait</translation>
+    </message>
+    <message>
+        <source>FirstIntrodelBody</source>
+        <translation>Press and hold to delete your body picture</translation>
+    </message>
+    <message>
+        <source>FirstIntrodelDone</source>
+        <translation>All done</translation>
+    </message>
+    <message>
+        <source>发现新版本</source>
+        <translation>New version available</translation>
+    </message>
+    <message>
+        <source>立即更新</source>
+        <translation>Update now</translation>
+    </message>
+    <message>
+        <source>以后再说</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>update_up_to_date</source>
+        <translation>You’re up to date</translation>
+    </message>
+    <message>
+        <source>update_latest_version</source>
+        <translation>Version %1 is the latest version.</translation>
+    </message>
+    <message>
+        <source>update_feed_malformed</source>
+        <translation>Can’t read the update information</translation>
+    </message>
+    <message>
+        <source>update_feed_malformed_detail</source>
+        <translation>The update feed sent something Tovix can’t read. Nothing was opened.</translation>
+    </message>
+    <message>
+        <source>update_check_failed</source>
+        <translation>Couldn’t check for updates</translation>
+    </message>
+    <message>
+        <source>update_check_failed_detail</source>
+        <translation>Check your connection and try again.</translation>
     </message>
 </context>
 </TS>

@@ -24,14 +24,6 @@
         <translation>English</translation>
     </message>
     <message>
-        <source>settings_language</source>
-        <translation>语言</translation>
-    </message>
-    <message>
-        <source>settings_appearance</source>
-        <translation>外观</translation>
-    </message>
-    <message>
         <source>上拉加载更多</source>
         <translation>上拉加载更多</translation>
     </message>
@@ -250,6 +242,102 @@
     <message>
         <source>图片文件</source>
         <translation>图片文件</translation>
+    </message>
+    <message>
+        <source>settings_general</source>
+        <translation>通用</translation>
+    </message>
+    <message>
+        <source>settings_support</source>
+        <translation>支持</translation>
+    </message>
+    <message>
+        <source>settings_switch_t_u_app</source>
+        <translation>外观</translation>
+    </message>
+    <message>
+        <source>lanlan</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>加入答疑群</source>
+        <translation>加入答疑群</translation>
+    </message>
+    <message>
+        <source>使用指南</source>
+        <translation>使用指南</translation>
+    </message>
+    <message>
+        <source>评价</source>
+        <translation>评价</translation>
+    </message>
+    <message>
+        <source>分享给朋友</source>
+        <translation>分享给朋友</translation>
+    </message>
+    <message>
+        <source>FirstIntronewAvatar</source>
+        <translation>点击上传新头像</translation>
+    </message>
+    <message>
+        <source>FirstIntronewBody</source>
+        <translation>点击上传新垫图</translation>
+    </message>
+    <message>
+        <source>FirstIntroscrollAvatar</source>
+        <translation>滑动选择头像</translation>
+    </message>
+    <message>
+        <source>FirstIntroscrollBody</source>
+        <translation>滑动选择垫图</translation>
+    </message>
+    <message>
+        <source>FirstIntrodelAvatar</source>
+        <translation>长按删除我的头像</translation>
+    </message>
+    <message>
+        <source>FirstIntrodelBody</source>
+        <translation>长按删除我的垫图</translation>
+    </message>
+    <message>
+        <source>FirstIntrodelDone</source>
+        <translation>已完成</translation>
+    </message>
+    <message>
+        <source>发现新版本</source>
+        <translation>发现新版本</translation>
+    </message>
+    <message>
+        <source>立即更新</source>
+        <translation>立即更新</translation>
+    </message>
+    <message>
+        <source>以后再说</source>
+        <translation>以后再说</translation>
+    </message>
+    <message>
+        <source>update_up_to_date</source>
+        <translation>已是最新版本</translation>
+    </message>
+    <message>
+        <source>update_latest_version</source>
+        <translation>当前版本 %1 是最新版本。</translation>
+    </message>
+    <message>
+        <source>update_feed_malformed</source>
+        <translation>无法读取更新信息</translation>
+    </message>
+    <message>
+        <source>update_feed_malformed_detail</source>
+        <translation>更新源返回的内容格式不正确，没有打开任何页面。</translation>
+    </message>
+    <message>
+        <source>update_check_failed</source>
+        <translation>检查更新失败</translation>
+    </message>
+    <message>
+        <source>update_check_failed_detail</source>
+        <translation>请检查网络连接后再试。</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,8 @@
 #include "AppBasic/AppSettings.h"
 
 #include <QFile>
+#include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 
 // Points the settings store at a folder of this test process alone, so suites running side by
@@ -22,6 +24,21 @@ inline void clearAllSettings()
     QFile::remove(AppSettings::shared().fileName(AppSettings::Suite::Standard));
     QFile::remove(AppSettings::shared().fileName(AppSettings::Suite::AppGroup));
     AppSettings::shared().reloadForTesting();
+}
+
+// Runs a child program (another start of the app, reading the same settings folder) after the
+// settings are on disk, and returns its "key value" output lines by key.
+inline QMap<QString, QString> runSettingsChild(const QString &program)
+{
+    AppSettings::shared().sync();
+    QProcess child;
+    child.start(program, {});
+    if (!child.waitForFinished(20000) || child.exitCode() != 0)
+        qWarning() << "child failed:" << child.readAllStandardError();
+    QMap<QString, QString> lines;
+    for (const QString &line : QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        lines.insert(line.section(u' ', 0, 0), line.section(u' ', 1));
+    return lines;
 }
 
 // Counts log lines equal to `line` while it lives (thread-safe).

@@ -6,8 +6,9 @@
 #include "signin/MainUser.h"
 #include "signin/SettingsKeys.h"
 
+#include "../AppBasic/TestSettingsHome.h"
+
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,17 +44,9 @@ class MainUserTest : public QObject
 {
     Q_OBJECT
 
-    QMap<QString, QString> runChild()
+    static QMap<QString, QString> runChild()
     {
-        AppSettings::shared().sync();
-        QProcess child;
-        child.start(QString::fromLocal8Bit(qgetenv("TOVIX_MAINUSER_CHILD")), {});
-        if (!child.waitForFinished(20000) || child.exitCode() != 0)
-            qWarning() << "child failed:" << child.readAllStandardError();
-        QMap<QString, QString> lines;
-        for (const QString &line : QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-            lines.insert(line.section(u' ', 0, 0), line.section(u' ', 1));
-        return lines;
+        return runSettingsChild(QString::fromLocal8Bit(qgetenv("TOVIX_MAINUSER_CHILD")));
     }
 
 private Q_SLOTS:

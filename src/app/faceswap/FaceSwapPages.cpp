@@ -2,6 +2,7 @@
 
 #include "app/faceswap/CreateNewTaskView.h"
 #include "app/faceswap/CreateTaskViewModel.h"
+#include "app/faceswap/UploadProgressView.h"
 #include "app/shell/PageRegistry.h"
 
 void registerFaceSwapPages(PageRegistry &pages)
@@ -10,6 +11,7 @@ void registerFaceSwapPages(PageRegistry &pages)
     pages.setPageBuilder(AppPage::Kind::createNew,
                          [](const AppPage &, QWidget *parent) -> QWidget * { return new CreateNewTaskView(parent); });
     pages.setRefreshAction([&model] { model.fetchAll(); }); // runs on by itself
+    pages.setUploadPanelBuilder([](QWidget *parent) -> QWidget * { return new UploadProgressView(parent); });
     QObject::connect(&model, &CreateTaskViewModel::myAvatarsChanged, &pages,
                      [&pages, &model] { pages.setCount(AppPage::Kind::createNew, int(model.myAvatars().size())); });
     QObject::connect(&model, &CreateTaskViewModel::tasksChanged, &pages,

@@ -1,21 +1,14 @@
 #pragma once
 
-#include "app/shell/FadingOverlay.h"
+#include "platform/LottieWidget.h"
 
-class GlobalKeys;
-
-// The window's loading layer: a 150-point spinner card in the middle of the window, shown while
-// GlobalKeys::showAirplaneLoadingView, above the toasts and the upload layer.
-class AirplaneLoadingView : public FadingOverlay
+// A square loading indicator: the paper plane, looping at normal speed for as long as it is shown.
+// The host chooses the edge (150 over the window, 80 to 200 in lists and grids).
+class AirplaneLoadingView : public LottieWidget
 {
     Q_OBJECT
 public:
-    AirplaneLoadingView(QWidget *host, GlobalKeys &keys);
+    explicit AirplaneLoadingView(int height, QWidget *parent = nullptr);
 
-    static constexpr int layer = 300;
-    static constexpr int side = 150;
-
-protected:
-    QRect placement(const QSize &hostSize) const override;
-    void paintEvent(QPaintEvent *event) override;
+    static QString animationName() { return QStringLiteral("airplane_loading"); }
 };

@@ -1,34 +1,156 @@
 #include "app/shell/AirplaneUploadingView.h"
 
-#include "UIKit/ActivityIndicator.h"
+#include "app/shell/AirplaneLoadingView.h"
+#include "app/shell/FadingOverlay.h"
 #include "app/shell/GlobalKeys.h"
+#include "app/shell/SpringEasing.h"
+#include "overlay/OverlayContainer.h"
 
+#include <QEvent>
 #include <QMouseEvent>
-#include <QPainter>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
-AirplaneUploadingView::AirplaneUploadingView(QWidget *host, GlobalKeys &keys)
-    : FadingOverlay(host, layer), m_keys(keys)
+namespace {
+
+// The progress panel's place: the whole width less the padding, 200 high, in the middle.
+class PanelLayer : public FadingOverlay
+{
+public:
+    explicit PanelLayer(QWidget *host) : FadingOverlay(host, 1)
+    {
+        // A click on the panel is no click on the backdrop.
+        setAttribute(Qt::WA_NoMousePropagation);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+
+protected:
+    QRect placement(const QSize &hostSize) const override
+    {
+        const int pad = AirplaneUploadingView::panelPadding;
+        const int height = AirplaneUploadingView::panelHeight;
+        return QRect(pad, (hostSize.height() - height) / 2, qMax(0, hostSize.width() - 2 * pad), height);
+    }
+};
+
+} // namespace
+
+AirplaneUploadingView::AirplaneUploadingView(QWidget *host, GlobalKeys &keys, const PanelBuilder &panel,
+                                             Scheduler scheduler)
+    : QWidget(host), m_keys(keys), m_schedule(std::move(scheduler)), m_buildPanel(panel),
+      // The backdrop takes no click of its own: its clicks reach this layer, which puts the upload away.
+      m_backdrop(new DimmingOverlay(this, 0, backdropOpacity)), m_panelLayer(new PanelLayer(this)),
+      m_plane(new AirplaneLoadingView(planeHeight, this)), m_flight(new QPropertyAnimation(m_plane, "pos", this))
 {
     setObjectName(QStringLiteral("AirplaneUploadingView"));
-    auto *layout = new QVBoxLayout(this);
-    auto *spinner = new ActivityIndicator(48, this);
-    spinner->setColor(Qt::white);
-    layout->addWidget(spinner, 0, Qt::AlignCenter);
-    connect(&keys, &GlobalKeys::uploadingFlagChanged, this, [this](bool uploading) { setShown(uploading); });
-    setShown(keys.uploadingFlag());
+    m_plane->setAttribute(Qt::WA_TransparentForMouseEvents);
+    OverlayLayer::setLayer(m_plane, 2);
+    m_flight->setDuration(springDurationMs);
+    m_flight->setEasingCurve(springEasing());
+    connect(m_flight, &QPropertyAnimation::finished, this, [this] {
+        if (!m_uploading && !m_needFly)
+            m_plane->hide(); // parked: nothing to draw
+    });
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+    host->installEventFilter(this);
+    setGeometry(QRect(QPoint(0, 0), host->size()));
+    OverlayLayer::setLayer(this, layer);
+    placePlane(false);
+    m_plane->hide();
+
+    connect(&keys, &GlobalKeys::uploadingFlagChanged, this, &AirplaneUploadingView::uploadingChanged);
+    if (keys.uploadingFlag())
+        uploadingChanged(true);
 }
 
-void AirplaneUploadingView::paintEvent(QPaintEvent *)
+QPointF AirplaneUploadingView::planeCenter(QSizeF size, bool uploading, bool needFly)
 {
-    QPainter p(this);
-    QColor backdrop(Qt::black);
-    backdrop.setAlphaF(backdropOpacity);
-    p.fillRect(rect(), backdrop);
+    const double w = size.width(), h = size.height();
+    if (uploading)
+        return {w * 0.5, h * 0.5 - planeHeight};
+    if (needFly)
+        return {w + 50, -150};
+    return {-200, h * 0.5 + 450};
+}
+
+QPointF AirplaneUploadingView::planeTarget() const
+{
+    return planeCenter(size(), m_uploading, m_needFly);
+}
+
+void AirplaneUploadingView::uploadingChanged(bool uploading)
+{
+    if (uploading == m_uploading)
+        return; // announced again without a change
+    m_uploading = uploading;
+    setAttribute(Qt::WA_TransparentForMouseEvents, !uploading);
+    if (uploading) {
+        m_needFly = true;
+        delete m_panel.data(); // the last upload's, still fading
+        if (m_buildPanel) {
+            m_panel = m_buildPanel(m_panelLayer);
+            m_panelLayer->layout()->addWidget(m_panel);
+        }
+        show();
+        OverlayLayer::restack(parentWidget());
+        m_plane->show();
+    } else {
+        // Fixed now: the reset lands even when an upload has started again meanwhile.
+        QPointer<AirplaneUploadingView> self(this);
+        m_schedule(resetDelay, [self] {
+            if (self)
+                self->resetFlight();
+        });
+    }
+    m_backdrop->setShown(uploading);
+    m_panelLayer->setShown(uploading);
+    placePlane(true);
+}
+
+void AirplaneUploadingView::resetFlight()
+{
+    m_needFly = false;
+    if (m_uploading)
+        return; // the plane stays in the middle; it goes straight to rest when this upload ends
+    placePlane(false);
+    m_plane->hide();
+    delete m_panel.data();
+    hide();
+}
+
+void AirplaneUploadingView::placePlane(bool animated)
+{
+    const QPointF center = planeTarget();
+    const QPoint topLeft = (center - QPointF(planeHeight / 2.0, planeHeight / 2.0)).toPoint();
+    m_flight->stop();
+    if (animated && isVisible()) {
+        m_flight->setStartValue(m_plane->pos());
+        m_flight->setEndValue(topLeft);
+        m_flight->start();
+    } else {
+        m_plane->move(topLeft);
+    }
+}
+
+bool AirplaneUploadingView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(QRect(QPoint(0, 0), parentWidget()->size()));
+        // Follows the new size; a flight under way keeps flying, to the new place.
+        if (m_flight->state() == QAbstractAnimation::Running)
+            m_flight->setEndValue((planeTarget() - QPointF(planeHeight / 2.0, planeHeight / 2.0)).toPoint());
+        else
+            placePlane(false);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AirplaneUploadingView::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
-    m_keys.setUploadingFlag(false);
+    if (m_uploading)
+        m_keys.setUploadingFlag(false);
 }

@@ -5,8 +5,16 @@
 #include "app/shell/AnalyticsSDK.h"
 #include "app/shell/ShellLog.h"
 #include "app/shell/SingleInstance.h"
+#include "AppBasic/AppSettings.h"
+#include "platform/Updater.h"
 #include "signin/AppEnviroment.h"
 #include "signin/LaunchValues.h"
+
+#include <QUrl>
+
+#ifndef TOVIX_UPDATE_FEED
+#error "TOVIX_UPDATE_FEED must be defined by the build"
+#endif
 
 namespace {
 const QColor kThemeColor(0x38, 0xB2, 0xCD);
@@ -19,6 +27,19 @@ void DrovaneApp::initialise()
     NetworkAPIInteractor::shared().setBaseURL(AppEnviroment::APIOrigin());
     AnalyticsSDK::start(AppEnviroment::AnalyticsAppSecret(),
                         {AnalyticsSDK::Service::Analytics, AnalyticsSDK::Service::Crashes});
+    Updater::shared().setFeedURL(QUrl(updateFeedAddress(), QUrl::StrictMode));
+}
+
+QString DrovaneApp::updateFeedAddress()
+{
+    const QString fromEnvironment = qEnvironmentVariable("TOVIX_UPDATE_FEED").trimmed();
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const QString fromSettings =
+        AppSettings::shared().value(standardSuite(), QStringLiteral("UpdateFeedURL")).toString().trimmed();
+    if (!fromSettings.isEmpty())
+        return fromSettings;
+    return QStringLiteral(TOVIX_UPDATE_FEED);
 }
 
 std::optional<QString> DrovaneApp::launchURL(const QStringList &arguments)

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
 #include <QVariantAnimation>
 
 FadingOverlay::FadingOverlay(QWidget *host, int layer) : QWidget(host), m_host(host)
@@ -59,4 +60,11 @@ void FadingOverlay::place()
 {
     if (m_host)
         setGeometry(placement(m_host->size()));
+}
+
+void DimmingOverlay::paintEvent(QPaintEvent *)
+{
+    QColor black(Qt::black);
+    black.setAlphaF(m_opacity);
+    QPainter(this).fillRect(rect(), black);
 }

@@ -33,3 +33,17 @@ private:
     QVariantAnimation *m_fade;
     bool m_shown = false;
 };
+
+// A fading layer that dims its whole host in black at `opacity`.
+class DimmingOverlay : public FadingOverlay
+{
+    Q_OBJECT
+public:
+    DimmingOverlay(QWidget *host, int layer, qreal opacity) : FadingOverlay(host, layer), m_opacity(opacity) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    qreal m_opacity;
+};

@@ -1,11 +1,14 @@
 #include "app/shell/MainWindow.h"
 
 #include "app/shell/AccountHooks.h"
-#include "app/shell/AirplaneLoadingView.h"
+#include "app/shell/AirplaneLoadingLayer.h"
 #include "app/shell/AirplaneUploadingView.h"
 #include "app/shell/AppLogo.h"
 #include "app/shell/AppPageManager.h"
+#include "app/shell/CheckForUpdatesViewModel.h"
 #include "app/shell/GlobalKeys.h"
+#include "app/shell/IntroHintView.h"
+#include "app/shell/IntroStep.h"
 #include "app/shell/LoginSheet.h"
 #include "app/shell/MainWindowEvents.h"
 #include "app/shell/PageRegistry.h"
@@ -13,6 +16,7 @@
 #include "app/shell/SidebarItemView.h"
 #include "app/shell/ThreeColumnsSplitView.h"
 #include "app/shell/ThreeStore.h"
+#include "app/shell/UpdateAlert.h"
 #include "app/shell/WindowGeometry.h"
 #include "UIKit/LanguageManagerView.h"
 #include "language/LanguageSettings.h"
@@ -20,6 +24,7 @@
 #include "overlay/HUDContainerConfiguration.h"
 #include "overlay/OverlayContainer.h"
 #include "overlay/SheetHost.h"
+#include "platform/Updater.h"
 #include "signin/SettingsKeys.h"
 
 #include <QApplication>
@@ -86,11 +91,13 @@ MainWindow::MainWindow(ThreeStore &store, GlobalKeys &keys, PageRegistry &pages,
 
     m_login = new LoginSheet(host, [this](QWidget *parent) { return m_account.createLoginPage(parent); });
     m_toasts = installAppContainer(host);
-    m_uploading = new AirplaneUploadingView(host, keys);
-    m_loading = new AirplaneLoadingView(host, keys);
+    m_hint = new IntroHintView(host);
+    m_uploading = new AirplaneUploadingView(host, keys, pages.uploadPanelBuilder());
+    m_loading = new AirplaneLoadingLayer(host, keys);
     m_settings = new SettingsSheet(this, keys);
     sheetHost(this, sheets);
     m_events = new MainWindowEvents(this, store, pages, account, sheets);
+    connect(m_events, &MainWindowEvents::signedInUserChanged, this, [] { advanceIntroStep(); });
 
     buildMenu();
     SettingsKeys::observe(SettingsKeys::Key::mainUser, this, [this] { followStoredUser(); });
@@ -123,9 +130,10 @@ void MainWindow::buildMenu()
     m_appMenu = menuBar()->addMenu(QString());
     m_about = m_appMenu->addAction(QString(), this, &MainWindow::showAbout);
     m_about->setMenuRole(QAction::AboutRole);
-    m_update = m_appMenu->addAction(updateActionText());
-    m_update->setMenuRole(QAction::NoRole);
-    m_update->setEnabled(false); // no update feed is configured
+    Updater &updater = Updater::shared();
+    m_update = new CheckForUpdatesView(*new CheckForUpdatesViewModel(updater, this), updater, this);
+    m_appMenu->addAction(m_update);
+    m_updateAlert = new UpdateAlert(this, updater);
     m_appMenu->addSeparator();
     m_quit = m_appMenu->addAction(QString(), qApp, &QApplication::quit);
     m_quit->setMenuRole(QAction::QuitRole);

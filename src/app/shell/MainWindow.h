@@ -4,10 +4,11 @@
 #include <QString>
 
 class AccountHooks;
-class AirplaneLoadingView;
+class AirplaneLoadingLayer;
 class AirplaneUploadingView;
 class AppHUDGlobalKeys;
 class GlobalKeys;
+class IntroHintView;
 class LoginSheet;
 class MainWindowEvents;
 class OverlayContainer;
@@ -18,11 +19,14 @@ class SettingsSheet;
 class SidebarModel;
 class ThreeColumnsSplitView;
 class ThreeStore;
+class UpdateAlert;
 
 // The application's one window: the three-column split view with the five sidebar rows and the
 // account section, and over it, in this order, the login sheet (while nobody is signed in), the
-// toast container "AppContainer", the upload layer and the loading layer; the settings sheet and
-// the shared sheet host open over the window. Its menu holds About, "🚀检查更新…" and Quit (Ctrl+Q).
+// first-run hint, the toast container "AppContainer", the upload layer and the loading layer; the
+// settings sheet and the shared sheet host open over the window. Its menu holds About,
+// "🚀检查更新…" (enabled while the updater can check) and Quit (Ctrl+Q). A sign-in moves the
+// first-run hints on.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -44,13 +48,12 @@ public:
     SettingsSheet *settingsSheet() const { return m_settings; }
     OverlayContainer *toastContainer() const { return m_toasts; }
     AirplaneUploadingView *uploadingView() const { return m_uploading; }
-    AirplaneLoadingView *loadingView() const { return m_loading; }
+    AirplaneLoadingLayer *loadingView() const { return m_loading; }
+    IntroHintView *introHint() const { return m_hint; }
     QAction *aboutAction() const { return m_about; }
     QAction *updateAction() const { return m_update; }
+    UpdateAlert *updateAlert() const { return m_updateAlert; }
     QAction *quitAction() const { return m_quit; }
-
-    // The update check's menu text, the same in every language.
-    static QString updateActionText() { return QStringLiteral("🚀检查更新…"); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -74,13 +77,15 @@ private:
     LoginSheet *m_login = nullptr;
     OverlayContainer *m_toasts = nullptr;
     AirplaneUploadingView *m_uploading = nullptr;
-    AirplaneLoadingView *m_loading = nullptr;
+    AirplaneLoadingLayer *m_loading = nullptr;
+    IntroHintView *m_hint = nullptr;
     SettingsSheet *m_settings = nullptr;
     MainWindowEvents *m_events = nullptr;
     QLabel *m_accountHeader = nullptr;
     QMenu *m_appMenu = nullptr;
     QAction *m_about = nullptr;
     QAction *m_update = nullptr;
+    UpdateAlert *m_updateAlert = nullptr;
     QAction *m_quit = nullptr;
     bool m_screenFollowed = false;
 };

@@ -57,6 +57,11 @@ public:
     void setRefreshAction(std::function<void()> action);
     void runRefreshAction() const;
 
+    // Builds the upload progress panel that the window's upload layer shows while pictures upload.
+    using PanelBuilder = std::function<QWidget *(QWidget *parent)>;
+    void setUploadPanelBuilder(PanelBuilder builder) { m_uploadPanel = std::move(builder); }
+    const PanelBuilder &uploadPanelBuilder() const { return m_uploadPanel; }
+
 Q_SIGNALS:
     void countChanged(AppPage::Kind kind, int count);
 
@@ -66,4 +71,5 @@ private:
     FaceTaskSource m_faceTasks;
     EmojiTaskSource m_emojiTasks;
     std::function<void()> m_refresh;
+    PanelBuilder m_uploadPanel;
 };

@@ -5,6 +5,7 @@
 
 class GlobalKeys;
 class QDialog;
+class SettingsView;
 class QWidget;
 
 // Presents the settings sheet over the window while GlobalKeys::showSettings is true; closing the
@@ -18,6 +19,8 @@ public:
     ~SettingsSheet() override;
 
     QDialog *dialog() const { return m_dialog; }
+    // The open sheet's content, or null.
+    SettingsView *view() const;
 
     static constexpr qreal dimmingOpacity = 0.3;
 

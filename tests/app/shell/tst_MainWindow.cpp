@@ -1,7 +1,7 @@
 #include "UIKit/WebEngineSetup.h"
 #include "VelnoriaAPI/MainUserSession.h"
 #include "app/shell/AccountHooks.h"
-#include "app/shell/AirplaneLoadingView.h"
+#include "app/shell/AirplaneLoadingLayer.h"
 #include "app/shell/AirplaneUploadingView.h"
 #include "app/shell/AppPageManager.h"
 #include "app/shell/DrovaneApp.h"
@@ -244,7 +244,7 @@ private Q_SLOTS:
 
         GlobalKeys::shared().setShowAirplaneLoadingView(true);
         QWidget *loading = window.loadingView();
-        QCOMPARE(loading->size(), QSize(AirplaneLoadingView::side, AirplaneLoadingView::side));
+        QCOMPARE(loading->size(), QSize(AirplaneLoadingLayer::side, AirplaneLoadingLayer::side));
         QVERIFY((loading->geometry().center() - window.centralWidget()->rect().center()).manhattanLength() <= 2);
         QVERIFY(loading->parentWidget()->children().indexOf(loading)
                 > loading->parentWidget()->children().indexOf(window.toastContainer()));

@@ -1,0 +1,39 @@
+#include "app/shell/AirplaneLoadingLayer.h"
+
+#include "app/shell/AirplaneLoadingView.h"
+#include "app/shell/GlobalKeys.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+constexpr qreal kCornerRadius = 20;
+} // namespace
+
+AirplaneLoadingLayer::AirplaneLoadingLayer(QWidget *host, GlobalKeys &keys)
+    : FadingOverlay(host, layer), m_animation(new AirplaneLoadingView(side, this))
+{
+    setObjectName(QStringLiteral("AirplaneLoadingLayer"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_animation, 0, Qt::AlignCenter);
+    connect(&keys, &GlobalKeys::showAirplaneLoadingViewChanged, this, [this](bool shown) { setShown(shown); });
+    setShown(keys.showAirplaneLoadingView());
+}
+
+QRect AirplaneLoadingLayer::placement(const QSize &hostSize) const
+{
+    return QRect((hostSize.width() - side) / 2, (hostSize.height() - side) / 2, side, side);
+}
+
+void AirplaneLoadingLayer::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    QColor fill = palette().color(QPalette::Window);
+    fill.setAlphaF(0.92);
+    p.fillPath(card, fill);
+}

@@ -1,0 +1,191 @@
+#include "app/shell/AirplaneLoadingView.h"
+#include "app/shell/AirplaneUploadingView.h"
+#include "app/shell/GlobalKeys.h"
+#include "app/shell/MushroomLoadingView.h"
+#include "app/shell/SpringEasing.h"
+
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+// Scheduled blocks wait here until the test lets them run.
+struct ManualClock {
+    QList<std::pair<double, std::function<void()>>> pending;
+    Scheduler scheduler()
+    {
+        return [this](double seconds, std::function<void()> block) { pending.append({seconds, std::move(block)}); };
+    }
+    void runAll()
+    {
+        const auto due = std::exchange(pending, {});
+        for (const auto &[seconds, block] : due)
+            block();
+    }
+};
+
+QPoint centerOf(const QWidget *w)
+{
+    return w->pos() + QPoint(w->width() / 2, w->height() / 2);
+}
+
+} // namespace
+
+class tst_LoadingAnimations : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void planeCenter_data()
+    {
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<bool>("uploading");
+        QTest::addColumn<bool>("needFly");
+        QTest::addColumn<QPointF>("center");
+        QTest::newRow("uploading") << QSizeF(1200, 800) << true << true << QPointF(600, 250);
+        QTest::newRow("uploading, reset came early") << QSizeF(1200, 800) << true << false << QPointF(600, 250);
+        QTest::newRow("leaving") << QSizeF(1200, 800) << false << true << QPointF(1250, -150);
+        QTest::newRow("resting") << QSizeF(1200, 800) << false << false << QPointF(-200, 850);
+        QTest::newRow("small window, uploading") << QSizeF(300, 200) << true << true << QPointF(150, -50);
+        QTest::newRow("odd size, leaving") << QSizeF(1001, 701) << false << true << QPointF(1051, -150);
+        QTest::newRow("odd size, resting") << QSizeF(1001, 701) << false << false << QPointF(-200, 800.5);
+    }
+    void planeCenter()
+    {
+        QFETCH(QSizeF, size);
+        QFETCH(bool, uploading);
+        QFETCH(bool, needFly);
+        QFETCH(QPointF, center);
+        QCOMPARE(AirplaneUploadingView::planeCenter(size, uploading, needFly), center);
+    }
+
+    void springSettles()
+    {
+        QCOMPARE(springProgress(0), 0.0);
+        QVERIFY(springProgress(0.1) > 0.3);
+        double peak = 0;
+        for (double t = 0; t <= 0.7; t += 0.01)
+            peak = qMax(peak, springProgress(t));
+        QVERIFY(peak > 1.0 && peak < 1.1); // a small overshoot
+        QVERIFY(qAbs(springProgress(springDurationMs / 1000.0) - 1.0) < 0.002);
+        QCOMPARE(springEasing().valueForProgress(1.0), 1.0);
+    }
+
+    void loadingViewsAreSquares()
+    {
+        AirplaneLoadingView plane(80);
+        MushroomLoadingView mushroom(100);
+        QCOMPARE(plane.size(), QSize(80, 80));
+        QCOMPARE(mushroom.size(), QSize(100, 100));
+        QVERIFY(plane.hasAnimation());
+        QVERIFY(mushroom.hasAnimation());
+        QCOMPARE(plane.playbackState(), LottieWidget::PlaybackState::playing);
+        plane.show();
+        QVERIFY(plane.isRunning());
+        QTRY_VERIFY(!plane.frameImage().isNull());
+    }
+
+    // An upload from start to rest in a window that is resized on the way.
+    void flight()
+    {
+        GlobalKeys keys;
+        ManualClock clock;
+        QWidget window;
+        window.resize(1200, 800);
+        int panels = 0;
+        auto *view = new AirplaneUploadingView(&window, keys, [&panels](QWidget *parent) {
+            ++panels;
+            return new QLabel(parent);
+        }, clock.scheduler());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!view->isVisible());
+        QVERIFY(!view->panel());
+        QVERIFY(!view->plane()->isRunning()); // parked: no frames drawn
+
+        keys.setUploadingFlag(true);
+        QVERIFY(view->isVisible() && view->plane()->isVisible());
+        QVERIFY(view->needFly());
+        QCOMPARE(view->planeTarget(), QPointF(600, 250));
+        QTRY_COMPARE(centerOf(view->plane()), QPoint(600, 250));
+        QVERIFY(view->plane()->isRunning());
+        QCOMPARE(panels, 1);
+        QCOMPARE(view->panel()->parentWidget()->height(), AirplaneUploadingView::panelHeight);
+
+        window.resize(900, 600); // keeps 150 above the new middle
+        QCOMPARE(view->size(), QSize(900, 600));
+        QTRY_COMPARE(centerOf(view->plane()), QPoint(450, 150));
+
+        keys.setUploadingFlag(false);
+        QCOMPARE(view->planeTarget(), QPointF(950, -150));
+        QVERIFY(view->needFly());
+        QVERIFY(view->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(clock.pending.size(), 1);
+        QCOMPARE(clock.pending.first().first, AirplaneUploadingView::resetDelay);
+
+        clock.runAll(); // half a second later: back to rest at once, out of sight
+        QVERIFY(!view->needFly());
+        QCOMPARE(centerOf(view->plane()), QPoint(-200, 750));
+        QVERIFY(!view->isVisible());
+        QVERIFY(!view->plane()->isRunning());
+        QVERIFY(!view->panel());
+
+        keys.setUploadingFlag(true); // the next upload gets a panel of its own
+        QCOMPARE(panels, 2);
+        QVERIFY(view->panel());
+    }
+
+    // An upload that starts again within half a second loses its flight early: the pending reset
+    // still lands, so this upload's end sends the plane straight back to rest.
+    void restartWithinTheReset()
+    {
+        GlobalKeys keys;
+        ManualClock clock;
+        QWidget window;
+        window.resize(1000, 700);
+        auto *view = new AirplaneUploadingView(&window, keys, {}, clock.scheduler());
+        window.show();
+        keys.setUploadingFlag(true);
+        keys.setUploadingFlag(false);
+        keys.setUploadingFlag(true);
+        clock.runAll();
+        QVERIFY(!view->needFly());
+        QCOMPARE(view->planeTarget(), QPointF(500, 200)); // still in the middle meanwhile
+        QVERIFY(view->isVisible());
+        keys.setUploadingFlag(false);
+        QCOMPARE(view->planeTarget(), QPointF(-200, 800));
+        QTRY_COMPARE(centerOf(view->plane()), QPoint(-200, 800));
+        clock.runAll();
+        QVERIFY(!view->isVisible());
+    }
+
+    // A click on the dark backdrop puts the upload away; a click on the panel does not.
+    void backdropClick()
+    {
+        GlobalKeys keys;
+        ManualClock clock;
+        QWidget window;
+        window.resize(800, 600);
+        auto *view = new AirplaneUploadingView(&window, keys, [](QWidget *parent) { return new QLabel(QStringLiteral("panel"), parent); },
+                                               clock.scheduler());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        keys.setUploadingFlag(true);
+        QTest::qWait(50);
+
+        QWidget *onPanel = window.childAt(view->panel()->mapTo(&window, view->panel()->rect().center()));
+        QVERIFY(onPanel);
+        QTest::mouseClick(onPanel, Qt::LeftButton);
+        QVERIFY(keys.uploadingFlag());
+
+        const QPoint corner(20, 20);
+        QWidget *onBackdrop = window.childAt(corner);
+        QVERIFY(onBackdrop && onBackdrop != view->panel());
+        QTest::mouseClick(onBackdrop, Qt::LeftButton, {}, onBackdrop->mapFrom(&window, corner));
+        QVERIFY(!keys.uploadingFlag());
+        QVERIFY(view->needFly()); // the plane leaves, as at the end of an upload
+    }
+};
+
+QTEST_MAIN(tst_LoadingAnimations)
+#include "tst_LoadingAnimations.moc"
