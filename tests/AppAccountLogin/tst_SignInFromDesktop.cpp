@@ -110,7 +110,8 @@ private Q_SLOTS:
         QVERIFY(MainUser::token() != QString::fromLatin1(LocalServiceProcess::devToken));
         QVERIFY(link.contains(QUrl::toPercentEncoding(*MainUser::token())));
         QVERIFY(requestsSince(*m_env.probe, before).contains(QStringLiteral("/createUser valid")));
-        QTRY_VERIFY_WITH_TIMEOUT(toastsInOrder({QStringLiteral("🚀 欢迎回来"), URLHandler::hiGreeting()}), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(toastsInOrder({QStringLiteral("🚀 欢迎回来"), URLHandler::hiGreeting()}),
+                                  qPrintable(ShellLogCapture::toasts().join(u" | ")), 5000);
         for (const QString &line : ShellLogCapture::lines())
             QVERIFY2(!line.contains(*MainUser::token()) && !(line.startsWith(u"外链") && line.contains(kEmail)),
                      qPrintable(line));

@@ -4,10 +4,11 @@
 #include "AppAccountLogin/URLHandler.h"
 #include "AppBasic/AppNotifications.h"
 #include "NetworkKit/AppCookieStore.h"
-#include "VelnoriaAPI/NetworkAPIInteractor.h"
+#include "app/faceswap/FaceSwapPages.h"
 #include "app/shell/LoginSheet.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/PageRegistry.h"
+#include "app/shell/SidebarItemView.h"
 #include "app/shell/ThreeColumnsSplitView.h"
 #include "overlay/SheetHost.h"
 #include "signin/SettingsKeys.h"
@@ -19,22 +20,13 @@
 
 namespace {
 
-const QString kEmail = QStringLiteral("journey@tovix.test");
+// The local service's dev user, who has a portrait.
+const QString kEmail = QStringLiteral("dev@tovix.test");
 
 bool hasHankoCookie()
 {
     const QList<QNetworkCookie> cookies = AppCookieStore::shared().cookies();
     return std::any_of(cookies.begin(), cookies.end(), [](const QNetworkCookie &c) { return c.name() == "hanko"; });
-}
-
-// What the face-swap screen does after each refresh of the signed-in user: its lists.
-QCoro::Task<> fetchLists()
-{
-    auto portraits = NetworkAPIInteractor::shared().avatarBodylist(0, 20, NetworkAPIUploadAvatarBodyType::Avatar);
-    const auto got = co_await portraits;
-    PageRegistry::shared().setCount(AppPage::Kind::createNew, got && got->data ? int(got->data->size()) : 0);
-    auto categories = NetworkAPIInteractor::shared().getAllCategories();
-    co_await categories;
 }
 
 } // namespace
@@ -51,7 +43,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_env.start();
-        PageRegistry::shared().setRefreshAction([] { fetchLists(); });
+        registerFaceSwapPages(PageRegistry::shared()); // as main() does: the lists the window loads
     }
 
     void signInAndOut()
@@ -90,7 +82,9 @@ private Q_SLOTS:
         QVERIFY(hasHankoCookie());
         QTRY_VERIFY(!sheet->isPresented());
         QVERIFY(window.splitView()->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(toastsInOrder({QStringLiteral("🚀 欢迎回来"), URLHandler::hiGreeting()}), 5000);
+        // The service knew the user already: its reply says so, and the greeting is the plain one.
+        QTRY_VERIFY2_WITH_TIMEOUT(toastsInOrder({QStringLiteral("🚀 欢迎回来"), QStringLiteral("😊 登录成功")}),
+                                  qPrintable(ShellLogCapture::toasts().join(u" | ")), 5000);
         const QStringList lines = ShellLogCapture::lines();
         QVERIFY(lines.contains(QStringLiteral("外链url:drovane://login?token=&user=")));
         for (const QString &line : lines)
@@ -102,7 +96,7 @@ private Q_SLOTS:
         const QStringList asked = requestsSince(*m_env.probe, before);
         for (const char *path : {"/createUser valid", "/user valid", "/extraSettings valid", "/avatarBodylist valid"})
             QVERIFY2(asked.contains(QLatin1String(path)), qPrintable(asked.join(u", ")));
-        QTRY_COMPARE(PageRegistry::shared().count(AppPage::Kind::createNew), 0); // a new user has no portraits
+        QTRY_COMPARE_WITH_TIMEOUT(window.sidebarModel()->count(AppPage::Kind::createNew), 1, 10000); // the portrait
 
         // Sign-out: the banner opens the account panel, whose last tile opens the profile page,
         // whose button signs out.
@@ -128,7 +122,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!SettingsKeys::mainUser(), 15000);
         QCOMPARE(MainUser::token(), std::nullopt);
         QVERIFY(!hasHankoCookie());
-        QVERIFY(!announced.isEmpty() && !announced.last().at(0).isValid()); // the screens empty their lists
+        QVERIFY(!announced.isEmpty() && !announced.last().at(0).isValid());
+        QCOMPARE(window.sidebarModel()->count(AppPage::Kind::createNew), 0); // the lists went with it
         QTRY_VERIFY(!host->currentSheet());
         QTRY_VERIFY(sheet->isPresented());
         QTRY_VERIFY(ShellLogCapture::toasts().contains(QStringLiteral("😊 退出成功")));

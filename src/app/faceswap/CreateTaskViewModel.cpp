@@ -176,6 +176,20 @@ QCoro::Task<> CreateTaskViewModel::fetchMyAvatars(bool onlyIfEmpty)
     Q_EMIT myAvatarsChanged();
 }
 
+void CreateTaskViewModel::forgetUser()
+{
+    if (!m_myAvatars.isEmpty()) {
+        m_myAvatars.clear();
+        Q_EMIT myAvatarsChanged();
+    }
+    if (!m_tasks.isEmpty()) {
+        m_tasks.clear();
+        Q_EMIT tasksChanged();
+    }
+    if (m_jinsCache.remove(kMyBodysID))
+        Q_EMIT jinsCacheChanged();
+}
+
 QCoro::Task<QList<FaceTask>> CreateTaskViewModel::fetchTasks(std::optional<qint64> offset, std::optional<qint64> limit)
 {
     const qint64 start = offset.value_or(m_tasks.size());

@@ -74,6 +74,9 @@ public:
     // One page of tasks from `offset` (absent: after those held): offset 0 replaces the list, a
     // later page is appended. Gives the page just received.
     QCoro::Task<QList<FaceTask>> fetchTasks(std::optional<qint64> offset, std::optional<qint64> limit);
+    // After a sign-out: the user's portraits, tasks and own bodies go; the service's templates and
+    // categories stay.
+    void forgetUser();
     // One page of a category's templates, throttled to one request per category per 500 ms (a
     // dropped call gives an empty page at once and leaves the cache alone). Gives the page.
     QCoro::Task<QList<JIN>> fetchLatesJINs(std::optional<qint64> offset, qint64 limit, JIN_Category category);

@@ -12,6 +12,7 @@ void registerFaceSwapPages(PageRegistry &pages)
                          [](const AppPage &, QWidget *parent) -> QWidget * { return new CreateNewTaskView(parent); });
     pages.setRefreshAction([&model] { model.fetchAll(); }); // runs on by itself
     pages.setUploadPanelBuilder([](QWidget *parent) -> QWidget * { return new UploadProgressView(parent); });
+    pages.addSignOutAction([&model] { model.forgetUser(); });
     QObject::connect(&model, &CreateTaskViewModel::myAvatarsChanged, &pages,
                      [&pages, &model] { pages.setCount(AppPage::Kind::createNew, int(model.myAvatars().size())); });
     QObject::connect(&model, &CreateTaskViewModel::tasksChanged, &pages,

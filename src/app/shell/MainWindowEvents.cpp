@@ -148,9 +148,12 @@ void MainWindowEvents::contentChanged()
 
 void MainWindowEvents::userRefreshed(const QVariant &object)
 {
-    // After a sign-out there is nobody to reload pictures and categories for.
-    if (!object.value<MainUserPtr>())
+    // After a sign-out there is nobody to reload pictures and categories for, and what was loaded
+    // for the old account goes.
+    if (!object.value<MainUserPtr>()) {
+        m_pages.runSignOutActions();
         return;
+    }
     m_pages.runRefreshAction();
 }
 

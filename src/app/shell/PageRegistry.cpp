@@ -84,3 +84,15 @@ void PageRegistry::runRefreshAction() const
     if (m_refresh)
         m_refresh();
 }
+
+void PageRegistry::addSignOutAction(std::function<void()> action)
+{
+    if (action)
+        m_signOut << std::move(action);
+}
+
+void PageRegistry::runSignOutActions() const
+{
+    for (const auto &action : m_signOut)
+        action();
+}

@@ -62,6 +62,11 @@ public:
     void setUploadPanelBuilder(PanelBuilder builder) { m_uploadPanel = std::move(builder); }
     const PanelBuilder &uploadPanelBuilder() const { return m_uploadPanel; }
 
+    // Started after a sign-out, each screen's own: it forgets what it loaded for the user (lists,
+    // counts, caches), so nothing of the old account stays behind the login sheet.
+    void addSignOutAction(std::function<void()> action);
+    void runSignOutActions() const;
+
 Q_SIGNALS:
     void countChanged(AppPage::Kind kind, int count);
 
@@ -72,4 +77,5 @@ private:
     EmojiTaskSource m_emojiTasks;
     std::function<void()> m_refresh;
     PanelBuilder m_uploadPanel;
+    QList<std::function<void()>> m_signOut;
 };

@@ -149,6 +149,23 @@ private Q_SLOTS:
         QVERIFY(refreshes.at(0).force && refreshes.at(1).force);
     }
 
+    // After a sign-out nothing of the account stays: its portraits, tasks and own bodies go.
+    void signOutForgetsTheUsersLists()
+    {
+        QVERIFY(awaitVoid(m_model->fetchAll()));
+        QVERIFY(!awaitTask(m_model->fetchTasks(0, 20)).value_or(QList<FaceTask>()).isEmpty());
+        QVERIFY(!awaitTask(m_model->fetchLatesJINs(0, 20, JIN_Category::myBodys())).value_or(QList<JIN>()).isEmpty());
+        QSignalSpy avatars(m_model.get(), &CreateTaskViewModel::myAvatarsChanged);
+        QSignalSpy tasks(m_model.get(), &CreateTaskViewModel::tasksChanged);
+        m_model->forgetUser();
+        QVERIFY(m_model->myAvatars().isEmpty());
+        QVERIFY(m_model->tasks().isEmpty());
+        QVERIFY(!m_model->jinsCache().contains(JIN_Category::myBodys().id));
+        QCOMPARE(avatars.count(), 1);
+        QCOMPARE(tasks.count(), 1);
+        QVERIFY(!m_model->allJinCategotys().isEmpty());
+    }
+
     // One template request per category per 500 ms; pages come newest first.
     void templatePagesAreThrottled()
     {

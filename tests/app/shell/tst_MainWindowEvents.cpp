@@ -285,12 +285,17 @@ private Q_SLOTS:
     {
         Fixture f;
         int reloads = 0;
+        QStringList forgotten;
         f.pages.setRefreshAction([&] { ++reloads; });
+        f.pages.addSignOutAction([&] { forgotten << QStringLiteral("face swap"); });
+        f.pages.addSignOutAction([&] { forgotten << QStringLiteral("emoji"); });
         MainUser::save(userWithTokens(1));
         QCOMPARE(reloads, 1);
-        // After a sign-out there is nobody to load for.
+        QVERIFY(forgotten.isEmpty());
+        // After a sign-out there is nobody to load for, and every screen forgets the old account.
         MainUser::save({});
         QCOMPARE(reloads, 1);
+        QCOMPARE(forgotten, (QStringList{"face swap", "emoji"}));
     }
 
     void phaseLines()
