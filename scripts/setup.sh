@@ -21,7 +21,7 @@ packages=(
   python3
   librlottie-dev
   fonts-noto-cjk fonts-noto-color-emoji
-  libbenchmark-dev libgl-dev libxkbcommon-dev curl
+  libbenchmark-dev libgl-dev libxkbcommon-dev curl libcurl4-openssl-dev weston
   xvfb xauth xdg-utils desktop-file-utils
 )
 
