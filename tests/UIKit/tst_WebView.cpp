@@ -53,6 +53,17 @@ class tst_WebView : public QObject
         return out;
     }
 
+    // A "drovane" handler that takes every callback and keeps it in `handled`.
+    static WebSchemeHandlers takingCallbacks(QList<QUrl> &handled)
+    {
+        WebSchemeHandlers handlers;
+        handlers.insert(QStringLiteral("drovane"), [&handled](const QUrl &u) {
+            handled << u;
+            return true;
+        });
+        return handlers;
+    }
+
     static bool loadAndWait(NativeWebView &view, const QUrl &u)
     {
         QSignalSpy spy(view.page(), &QWebEnginePage::loadFinished);
@@ -119,12 +130,7 @@ private Q_SLOTS:
     void callbacksFromTheMainFrameOnly()
     {
         QList<QUrl> handled;
-        WebSchemeHandlers handlers;
-        handlers.insert(QStringLiteral("drovane"), [&](const QUrl &u) {
-            handled << u;
-            return true;
-        });
-        NativeWebView view(WebViewConfig::defaults(), {}, false, handlers);
+        NativeWebView view(WebViewConfig::defaults(), {}, false, takingCallbacks(handled));
         view.resize(800, 600);
         view.show();
         QVERIFY(loadAndWait(view, url(QStringLiteral("/"))));
@@ -162,12 +168,7 @@ private Q_SLOTS:
         LocalServiceProcess service;
         QVERIFY2(service.start(), qPrintable(service.errorString()));
         QList<QUrl> handled;
-        WebSchemeHandlers handlers;
-        handlers.insert(QStringLiteral("drovane"), [&](const QUrl &u) {
-            handled << u;
-            return true;
-        });
-        NativeWebView view(WebViewConfig::defaults(), {}, false, handlers);
+        NativeWebView view(WebViewConfig::defaults(), {}, false, takingCallbacks(handled));
         view.resize(420, 260); // shorter than the page, so it scrolls
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
