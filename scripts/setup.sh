@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config ccache git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev
-  qt6-webengine-dev qt6-webengine-dev-tools
+  qt6-webengine-dev qt6-webengine-dev-tools qt6-declarative-dev qt6-wayland
   qt6-httpserver-dev libmicrohttpd-dev
   qt6-image-formats-plugins libheif-dev
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
@@ -21,7 +21,7 @@ packages=(
   python3
   librlottie-dev
   fonts-noto-cjk fonts-noto-color-emoji
-  libbenchmark-dev libgl-dev libxkbcommon-dev curl
+  libbenchmark-dev libgl-dev libxkbcommon-dev curl libcurl4-openssl-dev weston
   xvfb xauth xdg-utils desktop-file-utils
 )
 

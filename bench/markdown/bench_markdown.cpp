@@ -1,6 +1,12 @@
-// Our cmark-gfm → QTextDocument builder against Qt's own QTextDocument::setMarkdown on the same
-// generated megabyte of GitHub-flavoured markdown, in one run; prints both and their ratio.
+// Our cmark-gfm → QTextDocument builder against Qt's own importers on the same generated GitHub-
+// flavoured markdown, in one run. Without tables the reference is QTextDocument::setMarkdown at
+// 512 KB and at 1 MB (the step between the two shows whether either side grows faster than the
+// input). With tables it is cmark-gfm's own HTML rendering loaded with QTextDocument::setHtml,
+// since Qt's markdown importer slows down quadratically with the number of tables. Each case is
+// timed building the document and laying it out at a fixed width, as the view does before its
+// first frame; repetitions of all cases are interleaved.
 
+#include "BenchSupport.h"
 #include "markdown/MarkdownDocumentBuilder.h"
 
 #include <QGuiApplication>
@@ -8,16 +14,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
 #include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <memory>
 
 namespace {
 
-// About a megabyte of varied markdown: every construct the view styles, in realistic proportions.
-// Qt's own importer slows down quadratically with the number of tables, so the set is also
-// measured without them, where the comparison is about the rest of the work.
-QString generatedMarkdown(bool tables, qsizetype bytes = 1 << 20)
+constexpr qsizetype kHalf = 512 * 1024;
+constexpr qsizetype kFull = 1024 * 1024;
+
+// Varied markdown of about the given size: every construct the view styles, in realistic proportions.
+QString generatedMarkdown(bool tables, qsizetype bytes)
 {
     QString md;
     md.reserve(bytes + 4096);
@@ -49,13 +59,6 @@ QString generatedMarkdown(bool tables, qsizetype bytes = 1 << 20)
     return md;
 }
 
-const QString &sample(bool tables)
-{
-    static const QString withTables = generatedMarkdown(true);
-    static const QString withoutTables = generatedMarkdown(false);
-    return tables ? withTables : withoutTables;
-}
-
 const MarkdownDocumentBuilder &builder()
 {
     static const MarkdownDocumentBuilder b(
@@ -63,43 +66,69 @@ const MarkdownDocumentBuilder &builder()
     return b;
 }
 
-enum class Path { ours, qt };
-
-void run(benchmark::State &state, Path path, bool tables, bool layout)
+// cmark-gfm's HTML for the same input, with the same extensions; made once, outside the timing,
+// as the reference pays only for Qt's side.
+QString cmarkHtml(const QByteArray &utf8)
 {
-    const QString &md = sample(tables);
+    cmark_gfm_core_extensions_ensure_registered();
+    cmark_parser *parser = cmark_parser_new(CMARK_OPT_DEFAULT);
+    for (const char *name : {"table", "strikethrough", "autolink", "tasklist"}) {
+        if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
+            cmark_parser_attach_syntax_extension(parser, extension);
+    }
+    cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
+    cmark_node *root = cmark_parser_finish(parser);
+    char *html = cmark_render_html(root, CMARK_OPT_DEFAULT, cmark_parser_get_syntax_extensions(parser));
+    const QString text = QString::fromUtf8(html);
+    std::free(html);
+    cmark_node_free(root);
+    cmark_parser_free(parser);
+    return text;
+}
+
+enum class Path { ours, qtMarkdown, qtHtml };
+
+struct Input
+{
+    QString markdown;
+    QString html; // for the HTML reference only
+    qsizetype utf8Bytes = 0;
+};
+
+void run(benchmark::State &state, Path path, const Input *input)
+{
     for (auto _ : state) {
         auto doc = std::make_unique<QTextDocument>();
-        if (path == Path::ours)
-            builder().build(doc.get(), md);
-        else
-            doc->setMarkdown(md, QTextDocument::MarkdownDialectGitHub);
-        if (layout) {
-            doc->setTextWidth(800);
-            benchmark::DoNotOptimize(doc->size());
+        switch (path) {
+        case Path::ours:
+            builder().build(doc.get(), input->markdown);
+            break;
+        case Path::qtMarkdown:
+            doc->setMarkdown(input->markdown, QTextDocument::MarkdownDialectGitHub);
+            break;
+        case Path::qtHtml:
+            doc->setHtml(input->html);
+            break;
         }
-        benchmark::DoNotOptimize(doc->characterCount());
+        doc->setTextWidth(800);
+        benchmark::DoNotOptimize(doc->size());
         state.PauseTiming();
         doc.reset();
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(state.iterations() * md.toUtf8().size());
+    state.SetBytesProcessed(state.iterations() * input->utf8Bytes);
 }
 
-// Console output as usual, plus the real time of each run for the ratios.
-class RecordingReporter : public benchmark::ConsoleReporter
+Input makeInput(bool tables, qsizetype bytes, bool withHtml)
 {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+    Input input;
+    input.markdown = generatedMarkdown(tables, bytes);
+    const QByteArray utf8 = input.markdown.toUtf8();
+    input.utf8Bytes = utf8.size();
+    if (withHtml)
+        input.html = cmarkHtml(utf8);
+    return input;
+}
 
 } // namespace
 
@@ -108,44 +137,55 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    std::vector<char *> args = bench::arguments(argc, argv);
+    int count = int(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
 
-    struct Case
+    const Input half = makeInput(false, kHalf, false);
+    const Input full = makeInput(false, kFull, false);
+    const Input tables = makeInput(true, kFull, true);
+    const struct
     {
         const char *name;
-        bool tables;
-        bool layout;
+        Path path;
+        const Input *input;
+    } cases[] = {
+        {"no_tables_512KB/ours", Path::ours, &half},
+        {"no_tables_512KB/qt_setMarkdown", Path::qtMarkdown, &half},
+        {"no_tables_1MB/ours", Path::ours, &full},
+        {"no_tables_1MB/qt_setMarkdown", Path::qtMarkdown, &full},
+        {"tables_1MB/ours", Path::ours, &tables},
+        {"tables_1MB/cmark_html_setHtml", Path::qtHtml, &tables},
     };
-    const Case cases[] = {{"build", true, false},
-                          {"build_no_tables", false, false},
-                          {"build_and_layout_no_tables", false, true}};
-    for (const Case &c : cases) {
-        for (const auto &[suffix, path] : {std::pair{"ours", Path::ours}, std::pair{"qt_setMarkdown", Path::qt}}) {
-            const std::string name = std::string(c.name) + "/" + suffix;
-            benchmark::RegisterBenchmark(name.c_str(), run, path, c.tables, c.layout)
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(2.0);
-        }
+    for (const auto &c : cases) {
+        benchmark::RegisterBenchmark(c.name, run, c.path, c.input)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(7);
     }
+    std::printf("input: %lld and %lld bytes of markdown without tables, %lld with (UTF-8); built and laid out at 800 px\n",
+                static_cast<long long>(half.utf8Bytes), static_cast<long long>(full.utf8Bytes),
+                static_cast<long long>(tables.utf8Bytes));
 
-    std::printf("input: %lld bytes of markdown with tables, %lld without (UTF-8)\n",
-                static_cast<long long>(sample(true).toUtf8().size()),
-                static_cast<long long>(sample(false).toUtf8().size()));
-    RecordingReporter reporter;
+    bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto timeOf = [&](const std::string &prefix) -> double {
-        for (const auto &[name, time] : reporter.times) {
-            if (name.rfind(prefix, 0) == 0)
-                return time;
-        }
-        return -1;
+
+    const auto realMs = [&](const char *name) {
+        const auto *m = reporter.median(name);
+        return m ? m->realMs : -1.0;
     };
-    for (const Case &c : cases) {
-        const double ours = timeOf(std::string(c.name) + "/ours");
-        const double qt = timeOf(std::string(c.name) + "/qt_setMarkdown");
-        if (ours > 0 && qt > 0)
-            std::printf("%-27s ours %9.1f ms   Qt setMarkdown %9.1f ms   ratio ours/Qt %.2f\n", c.name, ours, qt, ours / qt);
-    }
+    const double ours1 = realMs("no_tables_1MB/ours"), qt1 = realMs("no_tables_1MB/qt_setMarkdown");
+    const double oursHalf = realMs("no_tables_512KB/ours"), qtHalf = realMs("no_tables_512KB/qt_setMarkdown");
+    if (ours1 > 0 && qt1 > 0)
+        bench::figure("markdown 1 MB without tables, build + layout (ours / Qt setMarkdown)", bench::format("%.0f ms", ours1),
+                      bench::format("%.0f ms", qt1), ours1 / qt1, "<= 1.50");
+    if (ours1 > 0 && oursHalf > 0 && qt1 > 0 && qtHalf > 0)
+        bench::figure("markdown 512 KB -> 1 MB growth (ours / Qt)", bench::format("%.2fx", ours1 / oursHalf),
+                      bench::format("%.2fx", qt1 / qtHalf), (ours1 / oursHalf) / (qt1 / qtHalf), "~1 (linear)");
+    const double oursTables = realMs("tables_1MB/ours"), html = realMs("tables_1MB/cmark_html_setHtml");
+    if (oursTables > 0 && html > 0)
+        bench::figure("markdown 1 MB with tables, build + layout (ours / cmark HTML + setHtml)",
+                      bench::format("%.0f ms", oursTables), bench::format("%.0f ms", html), oursTables / html, "<= 1.50");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,46 +1,52 @@
-// The service client against bare Qt and curl on the same local service, in one run:
+// The service client against bare Qt and libcurl on the same local service, in one run:
 // 1,000 sequential small GETs through NetworkAPIInteractor against a bare QNetworkAccessManager
-// loop, and a 20 MB multipart upload through the client against `curl -F` to the same endpoint.
-// Prints both figures and their ratios.
+// loop (and against the same loop that also parses each reply with QJsonDocument, the least a
+// JSON client does), and a 20 MB multipart upload through the client against libcurl in this
+// process (and against a bare QNetworkAccessManager posting the same form, Qt's own floor). Repetitions of all cases run interleaved in random order, each case after an untimed
+// warm-up; wall time and the whole process's CPU time (the network thread included) are reported,
+// with the medians and their ratios at the end.
+//
+// libcurl runs in this process, so no process start is timed on its side; like the command-line
+// tool it opens a fresh connection for each upload and streams the body from memory without a copy.
 
+#include "BenchSupport.h"
 #include "LocalServiceProcess.h"
 #include "VelnoriaAPI/NetworkAPIInteractor.h"
 #include "signin/MainUser.h"
-#include "signin/TokenStore.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QCoroNetworkReply>
-#include <QDir>
+#include <QEventLoop>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
+#include <curl/curl.h>
 
 #include <cstdio>
-#include <map>
+#include <cstring>
 #include <memory>
+#include <set>
 
 namespace {
 
 constexpr int kGets = 1000;
 constexpr qint64 kUploadBytes = 20LL * 1000 * 1000;
+constexpr int kGetRepetitions = 7;
+constexpr int kUploadRepetitions = 5;
 
-LocalServiceProcess *g_service = nullptr;
-QString g_uploadFile;
+std::unique_ptr<LocalServiceProcess> g_service; // the GETs' service, up for the whole run
 QByteArray g_uploadBytes;
 
-QString origin()
+QString getOrigin()
 {
     return g_service->originText();
 }
 
-// Each upload stays in the service's store (up to 1 GiB, three variants of the full body each), so
-// the upload runs are few.
 // A small valid PNG padded to the size with bytes after its end chunk, which readers ignore: the
 // service's work stays small, so the figures are the clients' own.
 QByteArray paddedPNG(qint64 size)
@@ -62,6 +68,13 @@ void discardPlainLines(QtMsgType type, const QMessageLogContext &, const QString
         std::fprintf(stderr, "%s\n", message.toUtf8().constData());
 }
 
+// True once per case: the first repetition of each case begins with an untimed warm-up.
+bool firstTime(const char *name)
+{
+    static std::set<std::string> seen;
+    return seen.insert(name).second;
+}
+
 QCoro::Task<int> interactorGets(int count)
 {
     int ok = 0;
@@ -73,50 +86,70 @@ QCoro::Task<int> interactorGets(int count)
     co_return ok;
 }
 
-QCoro::Task<int> bareGets(QNetworkAccessManager *manager, int count)
+QCoro::Task<int> bareGets(QNetworkAccessManager *manager, int count, bool parse)
 {
-    QNetworkRequest request(QUrl(origin() + QStringLiteral("/extraSettings")));
+    QNetworkRequest request(QUrl(getOrigin() + QStringLiteral("/extraSettings")));
     request.setRawHeader("Authorization", QByteArray("Bearer ") + LocalServiceProcess::devToken);
     int ok = 0;
     for (int i = 0; i < count; ++i) {
         QNetworkReply *reply = manager->get(request);
         co_await reply;
-        ok += reply->error() == QNetworkReply::NoError && !reply->readAll().isEmpty();
+        const QByteArray body = reply->readAll();
+        if (parse)
+            ok += reply->error() == QNetworkReply::NoError && QJsonDocument::fromJson(body).object().value(QLatin1String("data")).isObject();
+        else
+            ok += reply->error() == QNetworkReply::NoError && !body.isEmpty();
         reply->deleteLater();
     }
     co_return ok;
 }
 
-void smallGetsInteractor(benchmark::State &state)
+void getsThroughClient(benchmark::State &state)
 {
+    NetworkAPIInteractor::shared().setBaseURL(getOrigin());
+    if (firstTime("client"))
+        QCoro::waitFor(interactorGets(kGets));
     for (auto _ : state) {
-        const int ok = QCoro::waitFor(interactorGets(kGets));
-        if (ok != kGets)
+        if (QCoro::waitFor(interactorGets(kGets)) != kGets)
             state.SkipWithError("a request failed");
     }
-    state.SetItemsProcessed(state.iterations() * kGets);
 }
 
-void smallGetsBareQNAM(benchmark::State &state)
+void getsBare(benchmark::State &state, bool parse)
 {
-    QNetworkAccessManager manager;
+    static QNetworkAccessManager *manager = new QNetworkAccessManager; // one per process, as the client's
+    if (firstTime(parse ? "bare json" : "bare"))
+        QCoro::waitFor(bareGets(manager, kGets, parse));
     for (auto _ : state) {
-        const int ok = QCoro::waitFor(bareGets(&manager, kGets));
-        if (ok != kGets)
+        if (QCoro::waitFor(bareGets(manager, kGets, parse)) != kGets)
             state.SkipWithError("a request failed");
     }
-    state.SetItemsProcessed(state.iterations() * kGets);
+}
+
+// Each upload stays in the service's store, so every repetition gets a service of its own.
+std::unique_ptr<LocalServiceProcess> uploadService()
+{
+    auto service = std::make_unique<LocalServiceProcess>(
+        QStringList{QStringLiteral("--quiet"), QStringLiteral("--max-upload-bytes"), QString::number(kUploadBytes + (1 << 20))});
+    return service->start() ? std::move(service) : nullptr;
 }
 
 bool clientUpload()
 {
-    const auto envelope = QCoro::waitFor(NetworkAPIInteractor::shared().uploadAvatar(QStringLiteral("u_dev"), g_uploadBytes, {}));
+    auto call = NetworkAPIInteractor::shared().uploadAvatar(QStringLiteral("u_dev"), g_uploadBytes, {});
+    const auto envelope = QCoro::waitFor(call);
     return envelope && envelope->data;
 }
 
-void uploadClient(benchmark::State &state)
+void uploadThroughClient(benchmark::State &state)
 {
-    clientUpload(); // untimed: the connection and buffers are warm for each side alike
+    const auto service = uploadService();
+    if (!service) {
+        state.SkipWithError("the upload service did not start");
+        return;
+    }
+    NetworkAPIInteractor::shared().setBaseURL(service->originText());
+    clientUpload(); // untimed: connection and buffers warm, as for libcurl
     for (auto _ : state) {
         if (!clientUpload())
             state.SkipWithError("the upload failed");
@@ -124,53 +157,116 @@ void uploadClient(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * g_uploadBytes.size());
 }
 
-void uploadCurl(benchmark::State &state)
+// Qt's least: the same form, built once outside the timing, posted by a bare manager.
+void uploadThroughBareQNAM(benchmark::State &state)
 {
-    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
-    if (curl.isEmpty()) {
-        state.SkipWithError("curl is not installed");
+    const auto service = uploadService();
+    if (!service) {
+        state.SkipWithError("the upload service did not start");
         return;
     }
-    const QStringList arguments{
-        QStringLiteral("-sS"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"), QStringLiteral("%{http_code}"),
-        QStringLiteral("-H"), QStringLiteral("Authorization: Bearer ") + QString::fromLatin1(LocalServiceProcess::devToken),
-        // No "Expect: 100-continue" round (curl would wait a second for it), as Qt does not send one.
-        QStringLiteral("-H"), QStringLiteral("Expect:"),
-        QStringLiteral("-F"), QStringLiteral("file=@%1;type=image/png;filename=u_dev.png").arg(g_uploadFile),
-        origin() + QStringLiteral("/uploadAvtar?uid=u_dev")};
-    const auto upload = [&] {
-        QProcess process;
-        process.start(curl, arguments);
-        process.waitForFinished(120000);
-        return process.exitCode() == 0 && process.readAllStandardOutput() == "200";
+    const QByteArray boundary = "BareFormBoundary7d1f3a";
+    const QByteArray body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"u_dev.png\"\r\n"
+                            "Content-Type: image/png\r\n\r\n" + g_uploadBytes + "\r\n--" + boundary + "--\r\n";
+    QNetworkRequest request(QUrl(service->originText() + QStringLiteral("/uploadAvtar?uid=u_dev")));
+    request.setRawHeader("Authorization", QByteArray("Bearer ") + LocalServiceProcess::devToken);
+    request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
+    QNetworkAccessManager manager;
+    const auto post = [&] {
+        QNetworkReply *reply = manager.post(request, body);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const bool ok = reply->error() == QNetworkReply::NoError && reply->readAll().contains("\"success\":true");
+        reply->deleteLater();
+        return ok;
     };
-    upload(); // untimed, as for the client
+    post(); // untimed, as for the others
     for (auto _ : state) {
-        if (!upload())
-            state.SkipWithError("curl's upload failed");
+        if (!post())
+            state.SkipWithError("the upload failed");
     }
     state.SetBytesProcessed(state.iterations() * g_uploadBytes.size());
 }
 
-BENCHMARK(smallGetsInteractor)->Name("gets1000/interactor")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(smallGetsBareQNAM)->Name("gets1000/bare_qnam")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(uploadClient)->Name("upload20MB/client")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(uploadCurl)->Name("upload20MB/curl")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-// Console output as usual, plus the real time of each run for the ratios.
-class RecordingReporter : public benchmark::ConsoleReporter
+// libcurl's side of the upload: the same form, read from the same memory.
+class CurlUpload
 {
 public:
-    void ReportRuns(const std::vector<Run> &runs) override
+    explicit CurlUpload(const QString &origin) : m_url((origin + QStringLiteral("/uploadAvtar?uid=u_dev")).toStdString()) {}
+
+    bool run()
     {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
+        CURL *curl = curl_easy_init();
+        if (!curl)
+            return false;
+        m_offset = 0;
+        m_reply.clear();
+        curl_mime *form = curl_mime_init(curl);
+        curl_mimepart *part = curl_mime_addpart(form);
+        curl_mime_name(part, "file");
+        curl_mime_filename(part, "u_dev.png");
+        curl_mime_type(part, "image/png");
+        curl_mime_data_cb(part, curl_off_t(g_uploadBytes.size()), &CurlUpload::read, nullptr, nullptr, this);
+        const std::string authorization = std::string("Authorization: Bearer ") + LocalServiceProcess::devToken;
+        curl_slist *headers = curl_slist_append(nullptr, authorization.c_str());
+        headers = curl_slist_append(headers, "Expect:"); // no 100-continue round, as Qt sends none
+        curl_easy_setopt(curl, CURLOPT_URL, m_url.c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(curl, CURLOPT_MIMEPOST, form);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CurlUpload::write);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+        long status = 0;
+        const bool sent = curl_easy_perform(curl) == CURLE_OK;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_cleanup(curl);
+        curl_mime_free(form);
+        curl_slist_free_all(headers);
+        return sent && status == 200 && m_reply.find("\"success\":true") != std::string::npos;
     }
-    std::map<std::string, double> times; // milliseconds
+
+private:
+    static size_t read(char *buffer, size_t size, size_t count, void *self)
+    {
+        auto *upload = static_cast<CurlUpload *>(self);
+        const size_t left = size_t(g_uploadBytes.size()) - upload->m_offset;
+        const size_t n = std::min(left, size * count);
+        std::memcpy(buffer, g_uploadBytes.constData() + upload->m_offset, n);
+        upload->m_offset += n;
+        return n;
+    }
+
+    static size_t write(char *data, size_t size, size_t count, void *self)
+    {
+        static_cast<CurlUpload *>(self)->m_reply.append(data, size * count);
+        return size * count;
+    }
+
+    std::string m_url;
+    size_t m_offset = 0;
+    std::string m_reply;
 };
+
+void uploadThroughLibcurl(benchmark::State &state)
+{
+    const auto service = uploadService();
+    if (!service) {
+        state.SkipWithError("the upload service did not start");
+        return;
+    }
+    CurlUpload upload(service->originText());
+    upload.run(); // untimed, as for the client
+    for (auto _ : state) {
+        if (!upload.run())
+            state.SkipWithError("libcurl's upload failed");
+    }
+    state.SetBytesProcessed(state.iterations() * g_uploadBytes.size());
+}
+
+void sideBySide(benchmark::internal::Benchmark *b, int repetitions)
+{
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(repetitions)->UseRealTime()->MeasureProcessCPUTime();
+}
 
 } // namespace
 
@@ -181,50 +277,61 @@ int main(int argc, char **argv)
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8()); // never the user's own settings or keyring
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    std::vector<char *> args = bench::arguments(argc, argv);
+    int count = int(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
     qInstallMessageHandler(discardPlainLines);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
 
-    LocalServiceProcess service({QStringLiteral("--quiet"), QStringLiteral("--max-upload-bytes"),
-                                 QString::number(kUploadBytes + (1 << 20))});
-    if (!service.start()) {
-        std::fprintf(stderr, "cannot start tovix-local-service: %s\n", qPrintable(service.errorString()));
+    g_service = std::make_unique<LocalServiceProcess>(QStringList{QStringLiteral("--quiet")});
+    if (!g_service->start()) {
+        std::fprintf(stderr, "cannot start tovix-local-service: %s\n", qPrintable(g_service->errorString()));
         return 1;
     }
-    g_service = &service;
-    NetworkAPIInteractor::shared().setBaseURL(service.originText());
     MainUser::setToken(QString::fromLatin1(LocalServiceProcess::devToken));
-
-    QTemporaryDir files;
-    g_uploadFile = files.filePath(QStringLiteral("upload.png"));
     g_uploadBytes = paddedPNG(kUploadBytes);
-    QFile out(g_uploadFile);
-    if (!out.open(QIODevice::WriteOnly) || out.write(g_uploadBytes) != g_uploadBytes.size())
-        return 1;
-    out.close();
-    std::printf("service %s; %d sequential GET /extraSettings per batch; upload body %lld bytes\n",
-                qPrintable(service.originText()), kGets, static_cast<long long>(g_uploadBytes.size()));
+    std::printf("%d sequential GET /extraSettings per batch; upload body %lld bytes; %s\n", kGets,
+                static_cast<long long>(g_uploadBytes.size()), curl_version());
 
-    RecordingReporter reporter;
+    sideBySide(benchmark::RegisterBenchmark("gets1000/client", getsThroughClient), kGetRepetitions);
+    sideBySide(benchmark::RegisterBenchmark("gets1000/bare_qnam", getsBare, false), kGetRepetitions);
+    sideBySide(benchmark::RegisterBenchmark("gets1000/bare_qnam_json", getsBare, true), kGetRepetitions);
+    sideBySide(benchmark::RegisterBenchmark("upload20MB/client", uploadThroughClient), kUploadRepetitions);
+    sideBySide(benchmark::RegisterBenchmark("upload20MB/bare_qnam", uploadThroughBareQNAM), kUploadRepetitions);
+    sideBySide(benchmark::RegisterBenchmark("upload20MB/libcurl", uploadThroughLibcurl), kUploadRepetitions);
+
+    bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const auto time = [&](const char *name) {
-        const auto it = reporter.times.find(name);
-        return it == reporter.times.end() ? 0.0 : it->second;
-    };
-    const double ours = time("gets1000/interactor"), bare = time("gets1000/bare_qnam");
-    if (ours > 0 && bare > 0) {
-        std::printf("1,000 GETs: interactor %.1f ms, bare QNAM %.1f ms, ratio interactor/bare = %.2f (target <= 1.30)\n",
-                    ours, bare, ours / bare);
+    const auto *ours = reporter.median("gets1000/client");
+    const auto *bare = reporter.median("gets1000/bare_qnam");
+    const auto *json = reporter.median("gets1000/bare_qnam_json");
+    if (ours && bare) {
+        bench::figure("1,000 GETs, CPU (client / bare QNAM)", bench::format("%.0f ms", ours->cpuMs),
+                      bench::format("%.0f ms", bare->cpuMs), ours->cpuMs / bare->cpuMs, "<= 1.30");
+        bench::figure("1,000 GETs, wall (client / bare QNAM)", bench::format("%.0f ms", ours->realMs),
+                      bench::format("%.0f ms", bare->realMs), ours->realMs / bare->realMs, "<= 1.30");
     }
-    const double client = time("upload20MB/client"), curl = time("upload20MB/curl");
-    if (client > 0 && curl > 0) {
+    if (ours && json)
+        bench::figure("1,000 GETs, CPU (client / QNAM + QJsonDocument)", bench::format("%.0f ms", ours->cpuMs),
+                      bench::format("%.0f ms", json->cpuMs), ours->cpuMs / json->cpuMs, "(context)");
+    const auto *client = reporter.median("upload20MB/client");
+    const auto *curl = reporter.median("upload20MB/libcurl");
+    if (client && curl) {
         const double mb = double(g_uploadBytes.size()) / 1e6;
-        std::printf("20 MB upload: client %.1f MB/s (%.1f ms), curl %.1f MB/s (%.1f ms), "
-                    "throughput client/curl = %.2f (target >= 0.80)\n",
-                    mb / (client / 1000), client, mb / (curl / 1000), curl, curl / client);
+        bench::figure("20 MB upload, throughput (client / libcurl)", bench::format("%.1f MB/s", mb / (client->realMs / 1000)),
+                      bench::format("%.1f MB/s", mb / (curl->realMs / 1000)), curl->realMs / client->realMs, ">= 0.80");
+        bench::figure("20 MB upload, CPU (client / libcurl)", bench::format("%.0f ms", client->cpuMs),
+                      bench::format("%.0f ms", curl->cpuMs), client->cpuMs / curl->cpuMs, "(context)");
+    }
+    const auto *bareUpload = reporter.median("upload20MB/bare_qnam");
+    if (bareUpload && curl) {
+        const double mb = double(g_uploadBytes.size()) / 1e6;
+        bench::figure("20 MB upload, throughput (bare QNAM / libcurl)", bench::format("%.1f MB/s", mb / (bareUpload->realMs / 1000)),
+                      bench::format("%.1f MB/s", mb / (curl->realMs / 1000)), curl->realMs / bareUpload->realMs, "(Qt's floor)");
     }
     benchmark::Shutdown();
-    g_service = nullptr;
-    service.stop();
+    curl_global_cleanup();
+    g_service.reset();
     return 0;
 }

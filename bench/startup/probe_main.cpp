@@ -166,5 +166,14 @@ int main(int argc, char *argv[])
     out << "  tovix: " << mb(appIdle->idle->pssMB) << " MB Pss, " << mb(appIdle->idle->rssMB)
         << " MB RSS (goal <= 60 MB Pss)\n";
     out << "  bare:  " << mb(bareIdle->idle->pssMB) << " MB Pss, " << mb(bareIdle->idle->rssMB) << " MB RSS\n";
+
+    // The summary rows bench/run-all.sh gathers.
+    const QString platform = env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    out << "figure\tstart to first frame, " << platform << " (tovix / bare QMainWindow)\t" << mb(median(app_ms))
+        << " ms\t" << mb(median(bare_ms)) << " ms\t" << QString::number(ratio, 'f', 2) << "\t<= 1.30\n";
+    out << "figure\tidle memory 5 s after the first frame, " << platform << ", no web page (Pss; tovix / bare)\t"
+        << mb(appIdle->idle->pssMB) << " MB Pss, " << mb(appIdle->idle->rssMB) << " MB RSS\t" << mb(bareIdle->idle->pssMB)
+        << " MB Pss, " << mb(bareIdle->idle->rssMB) << " MB RSS\t"
+        << QString::number(appIdle->idle->pssMB / bareIdle->idle->pssMB, 'f', 2) << "\t<= 60 MB Pss\n";
     return 0;
 }

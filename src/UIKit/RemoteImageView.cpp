@@ -14,8 +14,8 @@
 #include <cmath>
 
 // One clock drives every fade-in. When many pictures of one container fade at once (a grid
-// filling up), the container is repainted once per frame instead of each picture on its own,
-// which keeps a frame cheap however many cells there are.
+// filling up), the part of the container they cover is repainted once per frame instead of each
+// picture on its own, which keeps a frame cheap however many cells there are.
 class RemoteImageView::FadeClock
 {
 public:
@@ -58,7 +58,11 @@ private:
         }
         for (auto it = byParent.cbegin(); it != byParent.cend(); ++it) {
             if (it.key() && it->size() > 24) {
-                it.key()->update();
+                // One rectangle around the fading cells (a band of a grid filling in order).
+                QRect band;
+                for (RemoteImageView *view : *it)
+                    band |= view->geometry();
+                it.key()->update(band);
             } else {
                 for (RemoteImageView *view : *it)
                     view->update();
@@ -269,32 +273,59 @@ const QPixmap &RemoteImageView::displayPixmap()
     return m_display;
 }
 
-const QPixmap &RemoteImageView::placeholderPixmap()
+namespace {
+
+// Placeholders of one look are drawn once and shared: a grid of hundreds of cells that opens
+// would otherwise draw the same symbol for every cell within its first frame.
+QPixmap sharedPlaceholder(QSize pixels, qreal ratio, qreal radius, const QColor &background, const QString &symbolName,
+                          const QColor &tint)
 {
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (!m_placeholderCache.isNull() && m_placeholderCache.size() == pixels)
-        return m_placeholderCache;
+    constexpr int kLooks = 32; // a few sizes and tints per screen; forgotten wholesale when more
+    static QHash<QString, QPixmap> looks;
+    const QString key = QStringLiteral("%1x%2@%3 r%4 %5 %6 %7")
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(ratio)
+                            .arg(radius)
+                            .arg(background.isValid() ? background.rgba() : 0u)
+                            .arg(symbolName)
+                            .arg(tint.rgba());
+    if (const auto it = looks.constFind(key); it != looks.cend())
+        return *it;
     QImage canvas(pixels, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     {
         QPainter p(&canvas);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF bounds(QPointF(0, 0), QSizeF(pixels));
-        if (m_radius > 0)
-            p.setClipPath(roundedRectPath(bounds, m_radius * ratio));
-        if (m_placeholderBackground.isValid())
-            p.fillRect(bounds, m_placeholderBackground);
-        if (!m_placeholder.isEmpty()) {
+        if (radius > 0)
+            p.setClipPath(roundedRectPath(bounds, radius * ratio));
+        if (background.isValid())
+            p.fillRect(bounds, background);
+        if (!symbolName.isEmpty()) {
             const qreal side = std::floor(std::min(bounds.width(), bounds.height()) * 0.4);
             const QPointF origin = bounds.center() - QPointF(side / 2, side / 2);
-            const QImage symbol = kitIconImage(m_placeholder, QSize(int(side), int(side)), 1.0, m_placeholderTint);
+            const QImage symbol = kitIconImage(symbolName, QSize(int(side), int(side)), 1.0, tint);
             if (!symbol.isNull())
                 p.drawImage(origin, symbol);
         }
     }
-    m_placeholderCache = QPixmap::fromImage(canvas);
-    m_placeholderCache.setDevicePixelRatio(ratio);
+    QPixmap pixmap = QPixmap::fromImage(canvas);
+    pixmap.setDevicePixelRatio(ratio);
+    if (looks.size() >= kLooks)
+        looks.clear();
+    looks.insert(key, pixmap);
+    return pixmap;
+}
+
+} // namespace
+
+const QPixmap &RemoteImageView::placeholderPixmap()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_placeholderCache.isNull() || m_placeholderCache.size() != pixels)
+        m_placeholderCache = sharedPlaceholder(pixels, ratio, m_radius, m_placeholderBackground, m_placeholder, m_placeholderTint);
     return m_placeholderCache;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UIKit/SoftwareGraphics.h"
+
 #include <QList>
 #include <QNetworkCookie>
 #include <QStringList>
@@ -9,9 +11,8 @@
 class QWebEngineProfile;
 
 // Call in main() before the QApplication exists (and in every web test's main): registers the
-// app's URL schemes "drovane" and "tovix" with the web engine, shares GL contexts as the engine
-// wants, and, only when running as root, turns off the engine's sandbox, which refuses to run as
-// root. Starts no engine.
+// app's URL schemes "drovane" and "tovix" with the web engine and, only when running as root, turns
+// off the engine's sandbox, which refuses to run as root. Starts no engine.
 void prepareWebEngine();
 
 // The app's custom URL schemes.
@@ -40,6 +41,7 @@ void clearWebsiteData();
 #define TOVIX_WEB_TEST_MAIN(TestObject)                                                                    \
     int main(int argc, char *argv[])                                                                       \
     {                                                                                                      \
+        useSoftwareGraphics();                                                                             \
         prepareWebEngine();                                                                                \
         QApplication app(argc, argv);                                                                      \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                           \

@@ -1,4 +1,5 @@
 #include "AppBasic/LogRedaction.h"
+#include "UIKit/SoftwareGraphics.h"
 #include "UIKit/WebEngineSetup.h"
 #include "NetworkKit/AppCookieStore.h"
 #include "AppAccountLogin/AccountLoginInstaller.h"
@@ -49,6 +50,7 @@ void feedMarkdownPictures()
 int main(int argc, char *argv[])
 {
     installRedactingMessageHandler();
+    useSoftwareGraphics(); // no GL context at start: widgets paint raster, web pages composite in software
     prepareWebEngine(); // schemes and engine flags must be set before QApplication
 
     QApplication::setApplicationName(QStringLiteral("Tovix"));

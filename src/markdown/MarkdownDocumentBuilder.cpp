@@ -136,12 +136,14 @@ public:
         if (m_blockFresh)
             collapseCurrentBlock();
         if (m_section) {
-            // The empty block Qt keeps after the last section.
-            QTextCursor last(m_document);
-            last.movePosition(QTextCursor::End);
-            if (last.block().length() == 1 && last.currentFrame() == m_document->rootFrame()) {
-                m_cursor = last;
-                collapseCurrentBlock();
+            // The empty blocks Qt keeps after the last section and after the last chapter.
+            for (QTextFrame *frame : {m_section, m_chapter}) {
+                QTextCursor after(m_document);
+                after.setPosition(frame->lastPosition() + 1);
+                if (after.block().length() == 1 && after.currentFrame() == frame->parentFrame()) {
+                    m_cursor = after;
+                    collapseCurrentBlock();
+                }
             }
         }
         edit.endEditBlock();
@@ -296,9 +298,13 @@ private:
     }
 
     // Qt finds a new frame's place among its siblings by a linear scan, so thousands of frames
-    // side by side build in quadratic time. Top-level content goes into invisible sections of a
-    // few frames each instead.
+    // side by side build in quadratic time: top-level content goes into invisible sections of a
+    // few frames each. The sections go into chapters of two: with sections at the top level, the
+    // layout made when the document gets its layout ran through the whole document and then again
+    // at the view's width (twice the work, and more than twice past a megabyte); under chapters
+    // Qt's lazy layout stops early the first time, and the document is laid out once.
     static constexpr int framesPerSection = 32;
+    static constexpr int sectionsPerChapter = 2;
 
     void openSection()
     {
@@ -307,17 +313,34 @@ private:
                 collapseCurrentBlock();
             leaveFrame(m_section);
         }
+        if (!m_chapter || m_sectionsInChapter == sectionsPerChapter) {
+            if (m_chapter) {
+                if (m_blockFresh)
+                    collapseCurrentBlock();
+                leaveFrame(m_chapter);
+            }
+            m_chapter = insertGroupFrame();
+            m_sectionsInChapter = 0;
+        }
+        m_section = insertGroupFrame();
+        ++m_sectionsInChapter;
+        m_framesInSection = 0;
+    }
+
+    // An invisible frame at the cursor, which then stands in its fresh first block.
+    QTextFrame *insertGroupFrame()
+    {
         if (m_blockFresh)
             collapseCurrentBlock();
-        QTextFrameFormat section;
-        section.setMargin(0);
-        section.setPadding(0);
-        section.setBorder(0);
-        section.setProperty(MarkdownFormat::FrameKind, MarkdownFormat::SectionFrame);
-        m_section = m_cursor.insertFrame(section);
-        m_framesInSection = 0;
+        QTextFrameFormat group;
+        group.setMargin(0);
+        group.setPadding(0);
+        group.setBorder(0);
+        group.setProperty(MarkdownFormat::FrameKind, MarkdownFormat::SectionFrame);
+        QTextFrame *frame = m_cursor.insertFrame(group);
         m_blockFresh = true;
         m_freshIsCellStart = false;
+        return frame;
     }
 
     void leaveFrame(QTextFrame *frame)
@@ -836,7 +859,9 @@ private:
     QList<QList<Item>> m_itemBase;
     QList<int> m_listBase;
     QList<QTextTable *> m_quotes;
+    QTextFrame *m_chapter = nullptr;
     QTextFrame *m_section = nullptr;
+    int m_sectionsInChapter = 0;
     int m_framesInSection = 0;
     int m_quoteDepth = 0;
     QList<Table> m_tables;

@@ -3,6 +3,7 @@
 #include "json/JSONValue.h"
 
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QString>
 
 #include <concepts>
@@ -117,6 +118,9 @@ std::optional<T> APIResonse<T>::result() const
     }
     if (!data)
         return std::nullopt;
-    apiresonse::logResult(apiresonse::textForm(*data), std::same_as<T, QString>);
+    // The text form re-encodes the payload: only worth it when the line is printed or shown.
+    constexpr bool toast = std::same_as<T, QString>;
+    if (toast || QLoggingCategory::defaultCategory()->isInfoEnabled())
+        apiresonse::logResult(apiresonse::textForm(*data), toast);
     return data;
 }

@@ -1,6 +1,7 @@
 #include "UIKit/RemoteImageView.h"
 
 #include "ImageTestServer.h"
+#include "StallMeter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -9,43 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
-
-// Measures how long the GUI thread went without running its event loop.
-class StallMeter : public QObject
-{
-public:
-    StallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            if (m_last > 0)
-                m_gaps.push_back(double(now - m_last) / 1e6);
-            m_last = now;
-        });
-        m_clock.start();
-        m_timer.start();
-    }
-    double worst() const { return m_gaps.empty() ? 0 : *std::max_element(m_gaps.begin(), m_gaps.end()); }
-    double percentile(double q) const
-    {
-        if (m_gaps.empty())
-            return 0;
-        std::vector<double> sorted = m_gaps;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[size_t(q * double(sorted.size() - 1))];
-    }
-    size_t samples() const { return m_gaps.size(); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    std::vector<double> m_gaps;
-};
 
 class tst_RemoteImageGrid : public QObject
 {
@@ -169,8 +136,12 @@ private Q_SLOTS:
             grid->addWidget(v, i / columns, i % columns);
             views.push_back(v);
         }
+        // Opening: 600 placeholders in the first frame.
+        StallMeter opening;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(StallMeter::runUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 10000));
+        StallMeter::run(100); // the first frame
+        opening.stop();
 
         qint64 worstCost = 0;
         StallMeter meter;
@@ -178,15 +149,16 @@ private Q_SLOTS:
             views[size_t(i)]->setUrl(server.url(QStringLiteral("/img/%1").arg(1000 + i)));
         QElapsedTimer clock;
         clock.start();
-        while (std::any_of(outcomes.begin(), outcomes.end(), [](int n) { return n == 0; }) && clock.elapsed() < 60000) {
+        StallMeter::runUntil([&] {
             worstCost = std::max(worstCost, loader.memoryCacheCost());
-            QTest::qWait(5);
-        }
+            return std::none_of(outcomes.begin(), outcomes.end(), [](int n) { return n == 0; });
+        }, 60000);
         const qint64 took = clock.elapsed();
-        QTest::qWait(50);
-        qInfo("600 pictures in %lld ms; GUI thread worst stall %.1f ms, 90th percentile %.1f ms over %zu ticks; "
-              "memory cache peak %lld of %lld bytes",
-              took, meter.worst(), meter.percentile(0.9), meter.samples(), worstCost, cap);
+        StallMeter::run(50); // the last repaints
+        meter.stop();
+        qInfo("600 pictures in %lld ms; GUI thread worst stall %.2f ms, 90th percentile %.2f ms over %zu ticks; "
+              "memory cache peak %lld of %lld bytes; opening the grid: worst stall %.2f ms",
+              took, meter.worstMs(), meter.percentileMs(0.9), meter.samples(), worstCost, cap, opening.worstMs());
 
         for (int i = 0; i < columns * rows; ++i)
             QVERIFY2(outcomes[size_t(i)] == 1, qPrintable(QStringLiteral("cell %1 got %2").arg(i).arg(outcomes[size_t(i)])));
@@ -201,8 +173,9 @@ private Q_SLOTS:
         // itself is bounded by one repaint of the grid per frame. Upper bounds stay loose for a
         // loaded machine (the figures are printed above): nine ticks in ten within a few frames, and
         // no stall near a quarter of a second.
-        QVERIFY2(meter.percentile(0.9) < 50.0, qPrintable(QString::number(meter.percentile(0.9))));
-        QVERIFY2(meter.worst() < 250.0, qPrintable(QString::number(meter.worst())));
+        QVERIFY2(meter.percentileMs(0.9) < 50.0, qPrintable(QString::number(meter.percentileMs(0.9))));
+        QVERIFY2(meter.worstMs() < 250.0, qPrintable(QString::number(meter.worstMs())));
+        QVERIFY2(opening.worstMs() < 250.0, qPrintable(QString::number(opening.worstMs())));
     }
 };
 

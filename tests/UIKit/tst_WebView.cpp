@@ -3,8 +3,12 @@
 #include "UIKit/WebEngineSetup.h"
 #include "overlay/SheetHost.h"
 
+#include "LocalServiceProcess.h"
+
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFont>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
@@ -14,6 +18,7 @@
 #include <QToolButton>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <QWheelEvent>
 
 namespace {
 constexpr int webTimeout = 20000;
@@ -46,6 +51,17 @@ class tst_WebView : public QObject
         if (!QTest::qWaitFor([&] { return done; }, webTimeout))
             qWarning("script did not complete: %s", qPrintable(script));
         return out;
+    }
+
+    // A "drovane" handler that takes every callback and keeps it in `handled`.
+    static WebSchemeHandlers takingCallbacks(QList<QUrl> &handled)
+    {
+        WebSchemeHandlers handlers;
+        handlers.insert(QStringLiteral("drovane"), [&handled](const QUrl &u) {
+            handled << u;
+            return true;
+        });
+        return handlers;
     }
 
     static bool loadAndWait(NativeWebView &view, const QUrl &u)
@@ -114,12 +130,7 @@ private Q_SLOTS:
     void callbacksFromTheMainFrameOnly()
     {
         QList<QUrl> handled;
-        WebSchemeHandlers handlers;
-        handlers.insert(QStringLiteral("drovane"), [&](const QUrl &u) {
-            handled << u;
-            return true;
-        });
-        NativeWebView view(WebViewConfig::defaults(), {}, false, handlers);
+        NativeWebView view(WebViewConfig::defaults(), {}, false, takingCallbacks(handled));
         view.resize(800, 600);
         view.show();
         QVERIFY(loadAndWait(view, url(QStringLiteral("/"))));
@@ -148,6 +159,70 @@ private Q_SLOTS:
         QCOMPARE(desktopOpens, 0);
         // The cancelled callback left the page where it was.
         QCOMPARE(view.page()->url(), url(QStringLiteral("/")));
+    }
+
+    // The service's own login page in a web view as a person uses it: it is drawn, it scrolls under
+    // the wheel, and typing an address and pressing Enter ends in the app's callback.
+    void serviceLoginPageDrawsScrollsAndCallsBack()
+    {
+        LocalServiceProcess service;
+        QVERIFY2(service.start(), qPrintable(service.errorString()));
+        QList<QUrl> handled;
+        NativeWebView view(WebViewConfig::defaults(), {}, false, takingCallbacks(handled));
+        view.resize(420, 260); // shorter than the page, so it scrolls
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(loadAndWait(view, service.url(QStringLiteral("/"))));
+        QTRY_COMPARE_WITH_TIMEOUT(view.state().pageTitle.value_or(QString()), QStringLiteral("登录 Tovix"), webTimeout);
+
+        // Drawn: the frame holds the page's dark heading on its light background.
+        QWidget *surface = view.engineView()->focusProxy();
+        QVERIFY(surface);
+        QImage shot;
+        const auto drawn = [&] {
+            shot = view.grab().toImage();
+            int dark = 0;
+            for (int y = 0; y < shot.height(); y += 2) {
+                for (int x = 0; x < shot.width(); x += 2)
+                    dark += qGray(shot.pixel(x, y)) < 96;
+            }
+            return dark > 50;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(drawn(), webTimeout);
+        const QString dir = QDir::current().absoluteFilePath(QStringLiteral("web-screenshots"));
+        QDir().mkpath(dir);
+        QVERIFY(shot.save(dir + QStringLiteral("/service-login-%1.png").arg(QGuiApplication::platformName())));
+
+        QSignalSpy scrolls(&view, &NativeWebView::scrolled);
+        const QPointF at(surface->width() / 2.0, surface->height() / 2.0);
+        QWheelEvent wheel(at, surface->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(surface, &wheel);
+        QTRY_VERIFY_WITH_TIMEOUT(!scrolls.isEmpty(), webTimeout);
+        QCOMPARE(scrolls.last().at(0).value<ScrollDirection>(), ScrollDirection::down);
+        QVERIFY(scrolls.last().at(1).toPointF().y() > 0);
+
+        run(view, QStringLiteral("window.scrollTo(0, 0)"));
+        const QRect field = [&] {
+            const QVariantList r = run(view, QStringLiteral("(() => { const b = document.getElementById('email')"
+                                                            ".getBoundingClientRect(); return [b.x, b.y, b.width, b.height]; })()"))
+                                       .toList();
+            return r.size() == 4 ? QRect(r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt()) : QRect();
+        }();
+        QVERIFY(field.isValid());
+        QTest::mouseClick(surface, Qt::LeftButton, {}, field.center());
+        QTRY_COMPARE_WITH_TIMEOUT(run(view, QStringLiteral("document.activeElement.id")).toString(), QStringLiteral("email"),
+                                  webTimeout);
+        QTest::keyClicks(surface, QStringLiteral("web@tovix.test"));
+        QTRY_COMPARE_WITH_TIMEOUT(run(view, QStringLiteral("document.getElementById('email').value")).toString(),
+                                  QStringLiteral("web@tovix.test"), webTimeout);
+        QTest::keyClick(surface, Qt::Key_Return);
+
+        QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 1, webTimeout);
+        const QUrlQuery query(handled.first());
+        QCOMPARE(handled.first().host(), QStringLiteral("login"));
+        QVERIFY(!query.queryItemValue(QStringLiteral("token")).isEmpty());
+        QVERIFY(query.queryItemValue(QStringLiteral("user"), QUrl::FullyDecoded).contains(QStringLiteral("web@tovix.test")));
     }
 
     void declinedCallbackLoadsNothingElse()

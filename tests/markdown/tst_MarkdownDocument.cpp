@@ -1,6 +1,7 @@
 #include "markdown/MarkdownDocumentBuilder.h"
 #include "markdown/MarkdownFormat.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTest>
@@ -294,6 +295,26 @@ private Q_SLOTS:
         QVERIFY2(elapsed < 60000, qPrintable(QString::number(elapsed)));
         QVERIFY(b.document->rootFrame()->childFrames().size() < 1000);
         QVERIFY(b.document->find("let x = 11999").isNull() == false);
+    }
+
+    void groupsOfFramesLeaveNoMark()
+    {
+        // Enough code blocks for several invisible sections and chapters: where one group ends and
+        // the next begins, the blocks stand exactly as far apart as anywhere else.
+        QString md;
+        for (int i = 0; i < 200; ++i)
+            md += QStringLiteral("```\nlet x = %1\n```\n\n").arg(i);
+        const Built b = build(md);
+        b.document->setTextWidth(600);
+        QAbstractTextDocumentLayout *layout = b.document->documentLayout();
+        const QList<QTextFrame *> code = framesOfKind(b.document->rootFrame(), MarkdownFormat::CodeFrame);
+        QCOMPARE(code.size(), 200);
+        const qreal step = layout->frameBoundingRect(code[1]).top() - layout->frameBoundingRect(code[0]).top();
+        QVERIFY(step > 0);
+        for (int i = 1; i < code.size(); ++i) {
+            const qreal gap = layout->frameBoundingRect(code[i]).top() - layout->frameBoundingRect(code[i - 1]).top();
+            QVERIFY2(qAbs(gap - step) < 0.5, qPrintable(QStringLiteral("block %1: %2 against %3").arg(i).arg(gap).arg(step)));
+        }
     }
 
     void codeBlockHighlighted_data()

@@ -1,4 +1,5 @@
 #include "OverlayTestSupport.h"
+#include "StallMeter.h"
 
 #include "overlay/AppToast.h"
 #include "overlay/ContainerManager.h"
@@ -286,21 +287,12 @@ private Q_SLOTS:
 
     void manyToastsFromFourThreadsNeverStallTheGuiThread()
     {
-        // The GUI thread's turns are timed by a fast timer; the engine must not hold it for a frame.
+        // The GUI thread's turns are timed by a fast timer while the toasts are queued and then
+        // while the first of them are shown, with their real animations: neither may hold the
+        // thread for long.
+        ContainerAnimation::setDurationScale(1);
         auto quiet = std::make_unique<LogCapture>(); // a thousand "HUD:" lines would time the terminal
-        QElapsedTimer clock;
-        qint64 last = 0;
-        qint64 worst = 0;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            worst = std::max(worst, now - last);
-            last = now;
-        });
-        clock.start();
-        tick.start();
+        StallMeter meter;
         QList<QThread *> threads;
         for (int t = 0; t < 4; ++t)
             threads << QThread::create([t] {
@@ -309,28 +301,29 @@ private Q_SLOTS:
             });
         for (auto *t : threads)
             t->start();
-        // A plain event loop (QTest's waits sleep between turns, which would count as stalls).
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
+        const bool queued = StallMeter::runUntil([&] {
             const auto &h = container()->queueHandler();
-            if (h.mainQueue().size() + h.tempQueue().size() == 1000)
-                loop.quit();
-        });
-        poll.start(5);
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-        loop.exec();
+            return h.mainQueue().size() + h.tempQueue().size() == 1000;
+        }, 20000);
         for (auto *t : threads) {
             QVERIFY(t->wait(5000));
             delete t;
         }
-        tick.stop();
+        QVERIFY(queued);
         QCOMPARE(container()->queueHandler().tempQueue().size(), qsizetype(996));
+        QCOMPARE(container()->shownViews().size(), 4);
+        const double worstQueued = meter.worstMs();
+        // Shown: the first four slide in and their spinners turn (loading toasts stay).
+        StallMeter::run(2000);
+        meter.stop();
+        ContainerAnimation::setDurationScale(0);
+        QCOMPARE(container()->shownViews().size(), 4);
         QCOMPARE(quiet->linesStartingWith(QStringLiteral("HUD:")).size(), 1000);
         quiet.reset();
-        QCOMPARE(container()->shownViews().size(), 4);
-        qInfo().noquote() << "worst GUI-thread stall while 1000 toasts queued:" << worst << "ms";
-        QVERIFY2(worst < 100, qPrintable(QString::number(worst))); // loose: a loaded machine
+        qInfo("worst GUI-thread stall: %.2f ms while 1000 toasts were queued, %.2f ms with them shown "
+              "(90th percentile %.2f ms over %zu ticks)",
+              worstQueued, meter.worstMs(), meter.percentileMs(0.9), meter.samples());
+        QVERIFY2(meter.worstMs() < 100, qPrintable(QString::number(meter.worstMs()))); // loose: a loaded machine
     }
 };
 

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Builds the tree in Release and prints every performance figure as one table:
+# measure, ours, reference, ratio, goal. Each benchmark compares side by side in one run.
+#
+#   bench/run-all.sh            build into build-release/ and run everything
+#   TOVIX_BENCH_BUILD=dir       another build directory
+#   TOVIX_BENCH_SKIP_BUILD=1    use the build as it is
+#   TOVIX_BENCH_JOBS=N          parallel compile jobs (default: all processors)
+#
+# It runs under its own X server (Xvfb) and, when weston and Qt's Wayland plugin are installed,
+# also under a headless Wayland compositor; in a private session bus with an unlocked keyring, as
+# on a desktop; with private XDG folders, so nothing touches the user's own settings.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TOVIX_BENCH_BUILD:-$root/build-release}
+
+if [ -z "${TOVIX_BENCH_INSIDE:-}" ]; then
+  if [ -z "${TOVIX_BENCH_SKIP_BUILD:-}" ]; then
+    echo "building Release into $build"
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVIX_WERROR=ON >/dev/null
+    cmake --build "$build" -j"${TOVIX_BENCH_JOBS:-$(nproc)}" >/dev/null
+  fi
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  export XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
+  mkdir -p "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+  export TOVIX_BENCH_INSIDE=1 TOVIX_BENCH_WORK=$work TOVIX_BENCH_BUILD=$build
+  exec dbus-run-session -- "$0" "$@"
+fi
+
+work=$TOVIX_BENCH_WORK
+printf %s tovix-bench | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+export QT_LOGGING_RULES="qt.webenginecontext.info=false"
+figures=$work/figures.tsv
+: >"$figures"
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+trap cleanup EXIT
+
+# An X server of our own; it writes its display number when it is ready.
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 1 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=:$(head -1 "$work/display")
+
+# Runs a program, keeps its figure rows, shows the rest as it comes.
+run() {
+  echo "== $*"
+  "$@" 2>&1 | tee "$work/out.txt" | grep -v $'^figure\t' || true
+  grep $'^figure\t' "$work/out.txt" >>"$figures" || true
+}
+
+# Memory 5 s after the first frame of a program: "Pss-kB Rss-kB threads driver" (median of three).
+memory_of() {
+  local program=$1 i pid samples=()
+  for i in 1 2 3; do
+    TOVIX_REPORT_FIRST_PAINT=1 "$program" >"$work/paint.txt" 2>/dev/null &
+    pid=$!
+    for _ in $(seq 1 600); do grep -q "first frame painted" "$work/paint.txt" && break; sleep 0.05; done
+    sleep 5
+    local pss rss threads driver=no
+    pss=$(awk '/^Pss:/{print $2}' /proc/$pid/smaps_rollup)
+    rss=$(awk '/^Rss:/{print $2}' /proc/$pid/smaps_rollup)
+    threads=$(ls /proc/$pid/task | wc -l)
+    grep -qE 'libLLVM|_dri\.so|libGLX_mesa|libEGL_mesa' /proc/$pid/maps && driver=yes
+    kill $pid; wait $pid 2>/dev/null || true
+    samples+=("$pss $rss $threads $driver")
+  done
+  printf '%s\n' "${samples[@]}" | sort -n | sed -n 2p
+}
+
+memory_row() {
+  local label=$1 ours theirs
+  ours=$(memory_of "$build/src/app/tovix")
+  theirs=$(memory_of "$build/bench/startup/tovix-startup-bare")
+  awk -v label="$label" -v ours="$ours" -v theirs="$theirs" 'BEGIN {
+    split(ours, a, " "); split(theirs, b, " ")
+    printf "figure\tidle memory 5 s after the first frame, %s (Pss, tovix / bare)\t%.1f MB Pss, %.1f MB RSS, %d threads, GL driver %s\t%.1f MB Pss, %.1f MB RSS, %d threads, GL driver %s\t%.2f\t<= 60 MB Pss\n",
+      label, a[1] / 1024, a[2] / 1024, a[3], a[4], b[1] / 1024, b[2] / 1024, b[3], b[4], a[1] / b[1] }' >>"$figures"
+}
+
+# The worst stall a suite prints, against the 16 ms of a frame at 60 Hz.
+stall_row() {
+  local label=$1 output=$2 pattern=$3 value
+  value=$(grep -oE "$pattern" "$output" | grep -oE '[0-9]+\.[0-9]+' | head -1 || true)
+  if [ -n "$value" ]; then
+    awk -v label="$label" -v v="$value" 'BEGIN { printf "figure\t%s\t%s ms\t16 ms (a frame)\t%.2f\t<= 16 ms\n", label, v, v / 16 }' >>"$figures"
+  else
+    printf 'figure\t%s\tdid not run\t-\t-\t<= 16 ms\n' "$label" >>"$figures"
+  fi
+}
+
+run "$build/bench/startup/tovix-startup-probe"
+memory_row "X11"
+if command -v weston >/dev/null && ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1; then
+  weston --backend=headless-backend.so --socket=tovix-bench --width=1920 --height=1200 >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 100); do [ -S "$XDG_RUNTIME_DIR/tovix-bench" ] && break; sleep 0.05; done
+  # The headless compositor has no seat: Qt's Wayland text input would crash without one.
+  WAYLAND_DISPLAY=tovix-bench QT_QPA_PLATFORM=wayland QT_IM_MODULE=compose run "$build/bench/startup/tovix-startup-probe"
+  WAYLAND_DISPLAY=tovix-bench QT_QPA_PLATFORM=wayland QT_IM_MODULE=compose memory_row "Wayland"
+else
+  echo "== weston or Qt's Wayland plugin missing: no Wayland figures"
+fi
+QT_QPA_PLATFORM=offscreen run "$build/bench/network/bench_network"
+QT_QPA_PLATFORM=offscreen run "$build/bench/markdown/bench_markdown"
+echo "== stall suites under Xvfb"
+QT_QPA_PLATFORM=xcb "$build/tests/AppBasic/UIKit/tst_RemoteImageGrid" sixHundredPicturesIntoAGrid >"$work/grid.txt" 2>&1 || true
+QT_QPA_PLATFORM=xcb "$build/tests/overlay/tst_Toasts" manyToastsFromFourThreadsNeverStallTheGuiThread >"$work/toasts.txt" 2>&1 || true
+grep -hE "stall" "$work/grid.txt" "$work/toasts.txt" || true
+stall_row "600-picture grid filling, worst GUI stall (Xvfb)" "$work/grid.txt" 'worst stall [0-9.]+ ms'
+stall_row "opening a 600-picture grid, worst GUI stall (Xvfb)" "$work/grid.txt" 'opening the grid: worst stall [0-9.]+'
+stall_row "1,000 toasts from four threads, queued then shown, worst GUI stall (Xvfb)" "$work/toasts.txt" '[0-9.]+ ms with them shown'
+
+echo
+echo "Summary (medians; ratio is ours / reference unless the goal reads otherwise)"
+{
+  printf 'measure\tours\treference\tratio\tgoal\n'
+  cut -f2- "$figures"
+} | awk -F'\t' '{ for (i = 1; i <= NF; ++i) { cell[NR, i] = $i; if (length($i) > w[i]) w[i] = length($i) } n = NR; c = NF > c ? NF : c }
+      END { for (r = 1; r <= n; ++r) { line = ""; for (i = 1; i <= c; ++i) line = line sprintf("%-" w[i] + 2 "s", cell[r, i]); print line } }'
