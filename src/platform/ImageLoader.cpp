@@ -15,6 +15,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcImageLoader, "tovix.imageloader")
 
@@ -79,14 +80,27 @@ ImageRequest ImageRequest::pickedFile(const QString &path, QSize pointSize, qrea
     return r;
 }
 
+namespace {
+
+ImageLoader *sharedLoader = nullptr;
+
+// Runs first thing in the application's destructor, before Qt unloads its TLS and image plugins:
+// the download thread must not start a request into a half torn-down network stack.
+void destroySharedLoader()
+{
+    delete std::exchange(sharedLoader, nullptr);
+}
+
+} // namespace
+
 ImageLoader &ImageLoader::shared()
 {
-    static ImageLoader *loader = [] {
+    if (!sharedLoader) {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images");
-        auto *l = new ImageLoader(dir, 96LL * 1024 * 1024, qApp);
-        return l;
-    }();
-    return *loader;
+        sharedLoader = new ImageLoader(dir, 96LL * 1024 * 1024);
+        qAddPostRoutine(destroySharedLoader);
+    }
+    return *sharedLoader;
 }
 
 ImageLoader::ImageLoader(const QString &diskCacheDirectory, qint64 memoryCacheBytes, QObject *parent)
