@@ -114,6 +114,7 @@ EmojiListView::EmojiListView(CreateEmojiTaskViewModel &model, ThreeStore &store,
     : QWidget(parent), m_model(model), m_store(store), m_stack(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("EmojiListView"));
+    setFocusPolicy(Qt::StrongFocus); // so F5 reaches it from the keyboard
     m_scroll = new QScrollArea(m_stack);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);

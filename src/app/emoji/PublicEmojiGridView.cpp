@@ -40,6 +40,7 @@ PublicEmojiGridView::PublicEmojiGridView(CreateEmojiTaskViewModel &model, ThreeS
     : QWidget(parent), m_model(model), m_store(store), m_stack(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("PublicEmojiGridView"));
+    setFocusPolicy(Qt::StrongFocus); // so F5 reaches it from the keyboard
     m_scroll = new QScrollArea(m_stack);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
