@@ -148,7 +148,7 @@ void EmojiDetail::build()
         actions->addWidget(m_shareNoBkg);
         actions->addStretch();
         firstLayout->addWidget(m_saveRow);
-        m_column->addWidget(first);
+        m_column->addWidget(first, 0, Qt::AlignHCenter);
         connect(m_noBkg, &CoerImage::resultChanged, this, &EmojiDetail::showNoBackgroundResult);
         showNoBackgroundResult(m_noBkg->result());
         connect(m_saveNoBkg, &QPushButton::clicked, this, [this] { save(m_task.OutputNoBkgURL, noBackgroundName()); });
@@ -176,7 +176,7 @@ void EmojiDetail::build()
         cardLayout->addWidget(bar);
         m_bkgFrame = framed(card, m_content);
         m_bkgFrame->setContentsMargins(0, 20, 0, 0);
-        m_column->addWidget(m_bkgFrame);
+        m_column->addWidget(m_bkgFrame, 0, Qt::AlignHCenter);
         connect(m_saveBkg, &QPushButton::clicked, this, [this] { save(m_task.OutputURL, backgroundName()); });
         connect(m_shareBkg, &QPushButton::clicked, this, [this] { share(m_task.OutputURL, backgroundName(), m_shareBkg); });
         m_caption = caption(m_content);
