@@ -338,6 +338,56 @@
     <message>
         <source>update_check_failed_detail</source>
         <translation>Check your connection and try again.</translation>
+        <source>Emoji_Intro</source>
+        <translation>Turn a sentence into a sticker</translation>
+    </message>
+    <message>
+        <source>Emoji_Intro_sub</source>
+        <translation>Describe a mood, a pet or a moment; we draw it and cut out the background.</translation>
+    </message>
+    <message>
+        <source>Emoji_input_hint</source>
+        <translation>e.g. a sleepy cat holding a coffee</translation>
+    </message>
+    <message>
+        <source>beigni_emoji</source>
+        <translation>Create sticker</translation>
+    </message>
+    <message>
+        <source>input_empty</source>
+        <translation>Please write a prompt first</translation>
+    </message>
+    <message>
+        <source>emoji_task_end</source>
+        <translation>Sticker task created: follow it in My Emoji tasks</translation>
+    </message>
+    <message>
+        <source>loading</source>
+        <translation>Loading…</translation>
+    </message>
+    <message>
+        <source>save_button</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>with_bkg</source>
+        <translation>With background</translation>
+    </message>
+    <message>
+        <source>排队中</source>
+        <translation>In queue</translation>
+    </message>
+    <message>
+        <source>移除背景中</source>
+        <translation>Removing background</translation>
+    </message>
+    <message>
+        <source>创建于</source>
+        <translation>Created</translation>
+    </message>
+    <message>
+        <source>暂无</source>
+        <translation>not yet</translation>
     </message>
 </context>
 </TS>

@@ -338,6 +338,56 @@
     <message>
         <source>update_check_failed_detail</source>
         <translation>请检查网络连接后再试。</translation>
+        <source>Emoji_Intro</source>
+        <translation>一句话，生成你的专属表情</translation>
+    </message>
+    <message>
+        <source>Emoji_Intro_sub</source>
+        <translation>描述一种心情、一只宠物或一个瞬间，我们来画，并去掉背景。</translation>
+    </message>
+    <message>
+        <source>Emoji_input_hint</source>
+        <translation>例如：抱着咖啡犯困的小猫</translation>
+    </message>
+    <message>
+        <source>beigni_emoji</source>
+        <translation>开始生成</translation>
+    </message>
+    <message>
+        <source>input_empty</source>
+        <translation>请先输入描述</translation>
+    </message>
+    <message>
+        <source>emoji_task_end</source>
+        <translation>表情任务已创建，可在“我的Emoji任务”中查看</translation>
+    </message>
+    <message>
+        <source>loading</source>
+        <translation>加载中…</translation>
+    </message>
+    <message>
+        <source>save_button</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>with_bkg</source>
+        <translation>带背景</translation>
+    </message>
+    <message>
+        <source>排队中</source>
+        <translation>排队中</translation>
+    </message>
+    <message>
+        <source>移除背景中</source>
+        <translation>移除背景中</translation>
+    </message>
+    <message>
+        <source>创建于</source>
+        <translation>创建于</translation>
+    </message>
+    <message>
+        <source>暂无</source>
+        <translation>暂无</translation>
     </message>
 </context>
 </TS>

@@ -4,6 +4,7 @@
 #include "NetworkKit/AppCookieStore.h"
 #include "AppAccountLogin/AccountLoginInstaller.h"
 #include "app/FirstPaintReporter.h"
+#include "app/emoji/EmojiPages.h"
 #include "app/faceswap/FaceSwapPages.h"
 #include "app/shell/DrovaneApp.h"
 #include "app/shell/MainWindow.h"
@@ -84,6 +85,7 @@ int main(int argc, char *argv[])
     feedMarkdownPictures();
     registerFaceSwapPages(PageRegistry::shared());
     installAccountLogin();
+    registerEmojiPages(PageRegistry::shared());
 
     MainWindow window;
     QObject::connect(&instance, &SingleInstance::activated, &window, [&window](const std::optional<QString> &url) {

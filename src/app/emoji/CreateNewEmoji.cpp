@@ -1,0 +1,190 @@
+#include "app/emoji/CreateNewEmoji.h"
+
+#include "app/emoji/EmojiLog.h"
+#include "AppBasic/KitToast.h"
+#include "UIKit/ActivityIndicator.h"
+#include "UIKit/BlurFade.h"
+#include "UIKit/ThemePalette.h"
+#include "VelnoriaAPI/NetworkAPIInteractor.h"
+#include "language/Localized.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The dimmed layer with a spinner over the whole page while a request runs.
+class UploadCover : public QWidget
+{
+public:
+    explicit UploadCover(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("emojiUploadCover"));
+        auto *layout = new QVBoxLayout(this);
+        auto *spinner = new ActivityIndicator(48, this);
+        spinner->setColor(Qt::white);
+        layout->addWidget(spinner, 0, Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), QColor(0, 0, 0, int(255 * 0.6)));
+    }
+};
+
+// A family of faces drawn from the emoji font: the page's illustration.
+QPixmap familyPicture(int height, qreal ratio)
+{
+    const QString faces = QStringLiteral("😀🥳😎🤩😺");
+    QFont font(QStringLiteral("Noto Color Emoji"));
+    font.setPixelSize(height / 2);
+    const QFontMetrics metrics(font);
+    const QSize size(metrics.horizontalAdvance(faces) + 8, height);
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setFont(font);
+    p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, faces);
+    return pixmap;
+}
+
+} // namespace
+
+CreateNewEmoji::CreateNewEmoji(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CreateNewEmoji"));
+    setPalette(tovixPalette(ColorScheme::dark)); // the poster is dark in either scheme
+    setAutoFillBackground(false);
+
+    m_family = new QLabel(this);
+    m_family->setAlignment(Qt::AlignCenter);
+    m_title = new QLabel(this);
+    QFont title = m_title->font();
+    title.setPointSize(16);
+    title.setBold(true);
+    m_title->setFont(title);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_subtitle = new QLabel(this);
+    m_subtitle->setAlignment(Qt::AlignCenter);
+    m_subtitle->setWordWrap(true);
+    m_subtitle->setStyleSheet(QStringLiteral("color: rgba(235, 235, 245, 0.36);"));
+    m_prompt = new QLineEdit(this);
+    m_prompt->setObjectName(QStringLiteral("emojiPrompt"));
+    m_prompt->setMinimumHeight(50);
+    m_prompt->setMaximumWidth(520);
+    m_prompt->setStyleSheet(QStringLiteral("QLineEdit { border-radius: 8px; padding: 0 12px; color: white;"
+                                           " background: rgba(255, 255, 255, 0.12);"
+                                           " border: 1px solid rgba(255, 255, 255, 0.25); }"));
+    m_submit = new QPushButton(this);
+    m_submit->setObjectName(QStringLiteral("emojiSubmit"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 50);
+    layout->addStretch(1);
+    layout->addWidget(m_family, 0, Qt::AlignHCenter);
+    layout->addSpacing(24);
+    layout->addWidget(m_title);
+    layout->addSpacing(9);
+    layout->addWidget(m_subtitle);
+    layout->addSpacing(9);
+    layout->addWidget(m_prompt);
+    layout->addSpacing(9);
+    layout->addWidget(m_submit, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+
+    m_cover = new UploadCover(this);
+    m_cover->hide();
+
+    connect(m_prompt, &QLineEdit::returnPressed, this, [this] {
+        qCInfo(lcEmoji).noquote() << QStringLiteral("用户完成输入");
+        submitPrompt();
+    });
+    connect(m_submit, &QPushButton::clicked, this, &CreateNewEmoji::submitPrompt);
+    retranslateUi();
+}
+
+void CreateNewEmoji::submitPrompt()
+{
+    if (m_uploading)
+        return;
+    const QString prompt = m_prompt->text(); // sent as typed, spaces included
+    if (prompt.isEmpty()) {
+        showKitToast(QStringLiteral("⚠️") + localized(QStringLiteral("input_empty")));
+        return;
+    }
+    m_prompt->clearFocus();
+    setUploading(true); // before the request starts, so a second Return finds it set
+    send(prompt);
+}
+
+QCoro::Task<> CreateNewEmoji::send(QString prompt)
+{
+    QPointer<CreateNewEmoji> self(this);
+    auto call = NetworkAPIInteractor::shared().createEmoji(prompt);
+    const auto reply = co_await call;
+    // The toasts belong to the window and still show when the page has gone.
+    if (reply && reply->data) {
+        showKitToast(*reply->data);
+        showKitToast(localized(QStringLiteral("emoji_task_end")));
+    }
+    if (self)
+        self->setUploading(false);
+}
+
+void CreateNewEmoji::setUploading(bool uploading)
+{
+    if (m_uploading == uploading)
+        return;
+    m_uploading = uploading;
+    m_prompt->setEnabled(!uploading);
+    m_submit->setEnabled(!uploading);
+    if (uploading) {
+        m_cover->setGeometry(rect());
+        m_cover->raise();
+        KitTransition::fadeIn(m_cover);
+    } else {
+        KitTransition::fadeOut(m_cover);
+    }
+    Q_EMIT uploadingChanged(uploading);
+}
+
+void CreateNewEmoji::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    QLinearGradient g(rect().topLeft(), rect().bottomRight());
+    g.setColorAt(0, QColor(0x1B, 0x1F, 0x3B));
+    g.setColorAt(0.55, QColor(0x2A, 0x16, 0x3F));
+    g.setColorAt(1, QColor(0x08, 0x2F, 0x3A));
+    p.fillRect(rect(), g);
+}
+
+void CreateNewEmoji::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_cover->setGeometry(rect());
+    const int familyHeight = qBound(60, height() / 4, 160);
+    m_family->setPixmap(familyPicture(familyHeight, devicePixelRatioF()));
+}
+
+void CreateNewEmoji::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+}
+
+void CreateNewEmoji::retranslateUi()
+{
+    m_title->setText(localized(QStringLiteral("Emoji_Intro")));
+    m_subtitle->setText(localized(QStringLiteral("Emoji_Intro_sub")));
+    m_prompt->setPlaceholderText(localized(QStringLiteral("Emoji_input_hint")));
+    m_submit->setText(QStringLiteral("🔮") + localized(QStringLiteral("beigni_emoji")));
+}

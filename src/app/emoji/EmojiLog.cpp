@@ -1,0 +1,3 @@
+#include "app/emoji/EmojiLog.h"
+
+Q_LOGGING_CATEGORY(lcEmoji, "tovix.emoji")
