@@ -338,6 +338,8 @@
     <message>
         <source>update_check_failed_detail</source>
         <translation>Check your connection and try again.</translation>
+    </message>
+    <message>
         <source>Emoji_Intro</source>
         <translation>Turn a sentence into a sticker</translation>
     </message>

@@ -338,6 +338,8 @@
     <message>
         <source>update_check_failed_detail</source>
         <translation>请检查网络连接后再试。</translation>
+    </message>
+    <message>
         <source>Emoji_Intro</source>
         <translation>一句话，生成你的专属表情</translation>
     </message>
