@@ -49,6 +49,9 @@ class tst_URLHandler : public QObject
     QStringList accepted() const { return custom() << QStringLiteral("https"); }
 
 private Q_SLOTS:
+    // The fakes answer after a delay of up to 300 ms; let every call a test started finish, so no
+    // suspended call outlives its test.
+    void cleanup() { QTest::qWait(400); }
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
