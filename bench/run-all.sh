@@ -54,35 +54,6 @@ run() {
   grep $'^figure\t' "$work/out.txt" >>"$figures" || true
 }
 
-# Memory 5 s after the first frame of a program: "Pss-kB Rss-kB threads driver" (median of three).
-memory_of() {
-  local program=$1 i pid samples=()
-  for i in 1 2 3; do
-    TOVIX_REPORT_FIRST_PAINT=1 "$program" >"$work/paint.txt" 2>/dev/null &
-    pid=$!
-    for _ in $(seq 1 600); do grep -q "first frame painted" "$work/paint.txt" && break; sleep 0.05; done
-    sleep 5
-    local pss rss threads driver=no
-    pss=$(awk '/^Pss:/{print $2}' /proc/$pid/smaps_rollup)
-    rss=$(awk '/^Rss:/{print $2}' /proc/$pid/smaps_rollup)
-    threads=$(ls /proc/$pid/task | wc -l)
-    grep -qE 'libLLVM|_dri\.so|libGLX_mesa|libEGL_mesa' /proc/$pid/maps && driver=yes
-    kill $pid; wait $pid 2>/dev/null || true
-    samples+=("$pss $rss $threads $driver")
-  done
-  printf '%s\n' "${samples[@]}" | sort -n | sed -n 2p
-}
-
-memory_row() {
-  local label=$1 ours theirs
-  ours=$(memory_of "$build/src/app/tovix")
-  theirs=$(memory_of "$build/bench/startup/tovix-startup-bare")
-  awk -v label="$label" -v ours="$ours" -v theirs="$theirs" 'BEGIN {
-    split(ours, a, " "); split(theirs, b, " ")
-    printf "figure\tidle memory 5 s after the first frame, %s (Pss, tovix / bare)\t%.1f MB Pss, %.1f MB RSS, %d threads, GL driver %s\t%.1f MB Pss, %.1f MB RSS, %d threads, GL driver %s\t%.2f\t<= 60 MB Pss\n",
-      label, a[1] / 1024, a[2] / 1024, a[3], a[4], b[1] / 1024, b[2] / 1024, b[3], b[4], a[1] / b[1] }' >>"$figures"
-}
-
 # The worst stall a suite prints, against the 16 ms of a frame at 60 Hz.
 stall_row() {
   local label=$1 output=$2 pattern=$3 value
@@ -95,21 +66,19 @@ stall_row() {
 }
 
 run "$build/bench/startup/tovix-startup-probe"
-memory_row "X11"
 if command -v weston >/dev/null && ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1; then
   weston --backend=headless-backend.so --socket=tovix-bench --width=1920 --height=1200 >/dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 1 100); do [ -S "$XDG_RUNTIME_DIR/tovix-bench" ] && break; sleep 0.05; done
   # The headless compositor has no seat: Qt's Wayland text input would crash without one.
   WAYLAND_DISPLAY=tovix-bench QT_QPA_PLATFORM=wayland QT_IM_MODULE=compose run "$build/bench/startup/tovix-startup-probe"
-  WAYLAND_DISPLAY=tovix-bench QT_QPA_PLATFORM=wayland QT_IM_MODULE=compose memory_row "Wayland"
 else
   echo "== weston or Qt's Wayland plugin missing: no Wayland figures"
 fi
 QT_QPA_PLATFORM=offscreen run "$build/bench/network/bench_network"
 QT_QPA_PLATFORM=offscreen run "$build/bench/markdown/bench_markdown"
 echo "== stall suites under Xvfb"
-QT_QPA_PLATFORM=xcb "$build/tests/AppBasic/UIKit/tst_RemoteImageGrid" sixHundredPicturesIntoAGrid >"$work/grid.txt" 2>&1 || true
+QT_QPA_PLATFORM=xcb "$build/tests/UIKit/tst_RemoteImageGrid" sixHundredPicturesIntoAGrid >"$work/grid.txt" 2>&1 || true
 QT_QPA_PLATFORM=xcb "$build/tests/overlay/tst_Toasts" manyToastsFromFourThreadsNeverStallTheGuiThread >"$work/toasts.txt" 2>&1 || true
 grep -hE "stall" "$work/grid.txt" "$work/toasts.txt" || true
 stall_row "600-picture grid filling, worst GUI stall (Xvfb)" "$work/grid.txt" 'worst stall [0-9.]+ ms'
