@@ -71,7 +71,8 @@ if command -v weston >/dev/null && ls /usr/lib/*/qt6/plugins/platforms/libqwayla
   pids+=($!)
   for _ in $(seq 1 100); do [ -S "$XDG_RUNTIME_DIR/tovix-bench" ] && break; sleep 0.05; done
   # The headless compositor has no seat: Qt's Wayland text input would crash without one.
-  WAYLAND_DISPLAY=tovix-bench QT_QPA_PLATFORM=wayland QT_IM_MODULE=compose run "$build/bench/startup/tovix-startup-probe"
+  # An absolute address: the probe gives its runs private runtime folders.
+  WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/tovix-bench QT_QPA_PLATFORM=wayland QT_IM_MODULE=compose run "$build/bench/startup/tovix-startup-probe"
 else
   echo "== weston or Qt's Wayland plugin missing: no Wayland figures"
 fi

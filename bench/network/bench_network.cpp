@@ -37,7 +37,7 @@ namespace {
 constexpr int kGets = 1000;
 constexpr qint64 kUploadBytes = 20LL * 1000 * 1000;
 constexpr int kGetRepetitions = 7;
-constexpr int kUploadRepetitions = 5;
+constexpr int kUploadRepetitions = 9;
 
 std::unique_ptr<LocalServiceProcess> g_service; // the GETs' service, up for the whole run
 QByteArray g_uploadBytes;
