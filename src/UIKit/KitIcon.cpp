@@ -58,6 +58,7 @@ const QHash<QString, QString> &symbolFiles()
         {QStringLiteral("eraser"), QStringLiteral("eraser")},
         {QStringLiteral("trash"), QStringLiteral("trash-2")},
         {QStringLiteral("photo"), QStringLiteral("image")},
+        {QStringLiteral("error-404"), QStringLiteral("error-404")},
         {QStringLiteral("photo.on.rectangle"), QStringLiteral("images")},
         {QStringLiteral("doc.on.doc"), QStringLiteral("copy")},
         {QStringLiteral("link"), QStringLiteral("link")},

@@ -20,11 +20,13 @@ QImage imageOnCanvas(const QImage &image, QSize pixels, Qt::AspectRatioMode mode
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF bounds(QPointF(0, 0), QSizeF(pixels));
-    if (radiusPixels > 0)
-        p.setClipPath(roundedRectPath(bounds, radiusPixels));
     const QSizeF drawn = QSizeF(image.size()).scaled(
         bounds.size(), mode == Qt::KeepAspectRatioByExpanding ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
-    p.drawImage(QRectF(bounds.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), image);
+    const QRectF placed(bounds.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn);
+    // The picture's own corners: a fitted one's inside its bars, a filled one's at the canvas.
+    if (radiusPixels > 0)
+        p.setClipPath(roundedRectPath(placed.intersected(bounds), radiusPixels));
+    p.drawImage(placed, image);
     p.end();
     return canvas;
 }

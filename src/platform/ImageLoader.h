@@ -25,8 +25,9 @@ struct ImageRequest
     Qt::AspectRatioMode aspectMode = Qt::KeepAspectRatio; // ...ByExpanding to fill pointSize
     bool userPickedFile = false;
     // Deliver a picture of exactly pointSize × ratio pixels: fitted (letterboxed, transparent) or
-    // filled (centre cropped) by aspectMode, with corners rounded by cornerRadius points. Done on
-    // the decoding thread, so showing it costs the GUI thread a single blit.
+    // filled (centre cropped) by aspectMode, the picture's corners rounded by cornerRadius points
+    // (a fitted picture's own corners, inside its bars). Done on the decoding thread, so showing
+    // it costs the GUI thread a single blit.
     bool canvas = false;
     qreal cornerRadius = 0;
 
