@@ -391,5 +391,25 @@
         <source>暂无</source>
         <translation>not yet</translation>
     </message>
+    <message>
+        <source>我的垫图</source>
+        <translation>My templates</translation>
+    </message>
+    <message>
+        <source>人脸</source>
+        <translation>Face</translation>
+    </message>
+    <message>
+        <source>垫图</source>
+        <translation>Template</translation>
+    </message>
+    <message>
+        <source>确定删除这张图片吗？</source>
+        <translation>Delete this picture?</translation>
+    </message>
+    <message>
+        <source>图片会从你的账户中移除，无法恢复。</source>
+        <translation>It is removed from your account and cannot be restored.</translation>
+    </message>
 </context>
 </TS>

@@ -391,5 +391,25 @@
         <source>暂无</source>
         <translation>暂无</translation>
     </message>
+    <message>
+        <source>我的垫图</source>
+        <translation>我的垫图</translation>
+    </message>
+    <message>
+        <source>人脸</source>
+        <translation>人脸</translation>
+    </message>
+    <message>
+        <source>垫图</source>
+        <translation>垫图</translation>
+    </message>
+    <message>
+        <source>确定删除这张图片吗？</source>
+        <translation>确定删除这张图片吗？</translation>
+    </message>
+    <message>
+        <source>图片会从你的账户中移除，无法恢复。</source>
+        <translation>图片会从你的账户中移除，无法恢复。</translation>
+    </message>
 </context>
 </TS>

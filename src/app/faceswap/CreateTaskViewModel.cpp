@@ -150,6 +150,9 @@ QCoro::Task<> CreateTaskViewModel::fetchJinCategories(bool onlyIfEmpty)
     const auto reply = co_await call;
     if (!self)
         co_return;
+    // A failed request (its toast is up) keeps the tabs on show; with none it leaves the own bodies.
+    if (!reply && !m_allJinCategotys.isEmpty())
+        co_return;
     QList<JIN_Category_Model> models;
     if (reply && reply->data)
         models = QList<JIN_Category_Model>(reply->data->begin(), reply->data->end());
@@ -165,10 +168,10 @@ QCoro::Task<> CreateTaskViewModel::fetchMyAvatars(bool onlyIfEmpty)
     auto call = NetworkAPIInteractor::shared().avatarBodylist(0, myAvatarsLimit, NetworkAPIUploadAvatarBodyType::Avatar,
                                                              this);
     const auto reply = co_await call;
-    if (!self)
-        co_return;
+    if (!self || !reply)
+        co_return; // failed (its toast is up): the portraits on show stay
     QList<JIN> avatars;
-    if (reply && reply->data) {
+    if (reply->data) {
         for (const UserAvatarFace &picture : *reply->data)
             avatars << JIN::fromPortrait(picture);
     }
@@ -245,12 +248,14 @@ QCoro::Task<QList<JIN>> CreateTaskViewModel::latestJINsNow(std::optional<qint64>
     const QPointer<CreateTaskViewModel> self(this);
     qCInfo(lcFaceSwap).noquote() << QStringLiteral("一次fetchLatesJINs：%1").arg(start);
     auto fetching = fetchJINPage(category, start, limit);
-    const QList<JIN> page = co_await fetching;
+    const std::optional<QList<JIN>> page = co_await fetching;
     if (!self)
-        co_return page;
+        co_return page.value_or(QList<JIN>());
     qCInfo(lcFaceSwap).noquote() << "grid refersh: ✅ " + category.name;
-    storeJINPage(category.id, start, page);
-    co_return page;
+    // A failed request (its toast is up) leaves the cached pages as they were.
+    if (page)
+        storeJINPage(category.id, start, *page);
+    co_return page.value_or(QList<JIN>());
 }
 
 void CreateTaskViewModel::storeJINPage(const QString &categoryID, qint64 start, const QList<JIN> &page)
@@ -262,7 +267,8 @@ void CreateTaskViewModel::storeJINPage(const QString &categoryID, qint64 start, 
     Q_EMIT jinsCacheChanged();
 }
 
-QCoro::Task<QList<JIN>> CreateTaskViewModel::fetchJINPage(JIN_Category category, qint64 offset, qint64 limit)
+QCoro::Task<std::optional<QList<JIN>>> CreateTaskViewModel::fetchJINPage(JIN_Category category, qint64 offset,
+                                                                         qint64 limit)
 {
     QList<JIN> page;
     if (category.id == kUploadBodyID)
@@ -271,7 +277,9 @@ QCoro::Task<QList<JIN>> CreateTaskViewModel::fetchJINPage(JIN_Category category,
         auto call = NetworkAPIInteractor::shared().avatarBodylist(offset, limit, NetworkAPIUploadAvatarBodyType::Body,
                                                                  this);
         const auto reply = co_await call;
-        if (reply && reply->data) {
+        if (!reply)
+            co_return std::nullopt;
+        if (reply->data) {
             for (const UserAvatarFace &picture : *reply->data)
                 page << JIN::fromBody(picture);
         }
@@ -280,7 +288,9 @@ QCoro::Task<QList<JIN>> CreateTaskViewModel::fetchJINPage(JIN_Category category,
     // The service files templates under the category's display name.
     auto call = NetworkAPIInteractor::shared().getJINListByCategory(offset, limit, category.name, this);
     const auto reply = co_await call;
-    if (reply && reply->data) {
+    if (!reply)
+        co_return std::nullopt;
+    if (reply->data) {
         for (const JIN_Model &model : *reply->data)
             page << JIN::fromTemplate(model);
     }

@@ -69,6 +69,8 @@ public:
     // Portraits, then (with the own-bodies page dropped from the cache) the categories; then asks
     // the grids to reload "my_bodys" and the chosen category.
     QCoro::Task<> fetchAll();
+    // A failed request (the client has shown its toast) keeps the lists held, so what the user
+    // sees stays; categories failing with none held leave the own bodies alone.
     QCoro::Task<> fetchJinCategories(bool onlyIfEmpty);
     QCoro::Task<> fetchMyAvatars(bool onlyIfEmpty);
     // One page of tasks from `offset` (absent: after those held): offset 0 replaces the list, a
@@ -78,7 +80,8 @@ public:
     // categories stay.
     void forgetUser();
     // One page of a category's templates, throttled to one request per category per 500 ms (a
-    // dropped call gives an empty page at once and leaves the cache alone). Gives the page.
+    // dropped call gives an empty page at once and leaves the cache alone; so does a failed one,
+    // after its toast). Gives the page.
     QCoro::Task<QList<JIN>> fetchLatesJINs(std::optional<qint64> offset, qint64 limit, JIN_Category category);
     // Submits the chosen portrait and template. Returns at once; the pictures picked from disk are
     // read and checked for a face off the GUI thread, then uploaded, then the task is created.
@@ -104,7 +107,8 @@ Q_SIGNALS:
 
 private:
     struct PendingChecks;
-    QCoro::Task<QList<JIN>> fetchJINPage(JIN_Category category, qint64 offset, qint64 limit);
+    // The page, or none when the request failed.
+    QCoro::Task<std::optional<QList<JIN>>> fetchJINPage(JIN_Category category, qint64 offset, qint64 limit);
     QCoro::Task<QList<JIN>> latestJINsNow(std::optional<qint64> offset, qint64 limit, JIN_Category category);
     QCoro::Task<> uploadImageWithFaceCheck(std::shared_ptr<PendingChecks> pending, AvatarDataModelRef model,
                                            QString userId, QList<AvatarDataModelRef> models);

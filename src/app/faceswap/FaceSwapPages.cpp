@@ -2,6 +2,7 @@
 
 #include "app/faceswap/CreateNewTaskView.h"
 #include "app/faceswap/CreateTaskViewModel.h"
+#include "app/faceswap/PreviewNewTaskView.h"
 #include "app/faceswap/UploadProgressView.h"
 #include "app/shell/PageRegistry.h"
 
@@ -10,6 +11,8 @@ void registerFaceSwapPages(PageRegistry &pages)
     CreateTaskViewModel &model = CreateTaskViewModel::shared();
     pages.setPageBuilder(AppPage::Kind::createNew,
                          [](const AppPage &, QWidget *parent) -> QWidget * { return new CreateNewTaskView(parent); });
+    pages.setPageBuilder(AppPage::Kind::previewNewTask,
+                         [](const AppPage &, QWidget *parent) -> QWidget * { return new PreviewNewTaskView(parent); });
     pages.setRefreshAction([&model] { model.fetchAll(); }); // runs on by itself
     pages.setUploadPanelBuilder([](QWidget *parent) -> QWidget * { return new UploadProgressView(parent); });
     pages.addSignOutAction([&model] { model.forgetUser(); });
