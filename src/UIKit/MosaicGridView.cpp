@@ -27,6 +27,8 @@ constexpr qreal kFocusGap = 3;
 constexpr qreal kRequestAhead = 0.5;
 constexpr qreal kKeepAhead = 1.5;
 constexpr int kResizeSettleMs = 120;
+constexpr qint64 kScrollQuietMs = 200;
+constexpr qint64 kScrollRequestMs = 60;
 
 QPainterPath roundedPath(const QRectF &rect, qreal radius)
 {
@@ -201,7 +203,8 @@ QRect MosaicGridView::cellRect(int index) const
     const QRectF rect = contentRect(index);
     if (rect.isNull())
         return {};
-    return rect.translated(0, -verticalScrollBar()->value()).toAlignedRect();
+    // Whole points, and exactly the size the cell's picture is made for.
+    return QRect(QPoint(qRound(rect.x()), qRound(rect.y()) - verticalScrollBar()->value()), rect.size().toSize());
 }
 
 int MosaicGridView::indexAt(const QPoint &viewportPos) const
@@ -270,12 +273,12 @@ void MosaicGridView::scheduleRequests(int delayMs)
 
 void MosaicGridView::updateRequests()
 {
+    m_lastRequestRound = m_fadeClock.elapsed();
     if (!isVisible() || count() == 0)
         return;
     // On a screen of another scale every picture is asked for again at the new one.
     if (!qFuzzyCompare(ratio(), m_imageRatio)) {
         m_imageRatio = ratio();
-        m_shadows.clear();
         for (int i = 0; i < count(); ++i)
             release(i);
     }
@@ -285,7 +288,7 @@ void MosaicGridView::updateRequests()
     const auto [keepFirst, keepLast] = m_geometry.rowsIn(top - height * kKeepAhead, top + height * (1 + kKeepAhead), m_rows);
     for (int i = 0; i < count(); ++i) {
         const Cell &cell = m_cells[size_t(i)];
-        if (cell.image.isNull() && cell.ticket == 0)
+        if (cell.image.isNull() && cell.ticket == 0 && !cell.failed)
             continue;
         const MosaicLayout::Placement &p = m_placements.at(i);
         if (p.lastRow() < keepFirst || p.row > keepLast)
@@ -294,8 +297,8 @@ void MosaicGridView::updateRequests()
     for (int i : cellsInRows(wantFirst, wantLast)) {
         const Cell &cell = m_cells[size_t(i)];
         const QSize points = contentRect(i).size().toSize();
-        if (!cell.url || points.isEmpty())
-            continue;
+        if (!cell.url || points.isEmpty() || cell.failed)
+            continue; // a failed picture is tried again once it has been far off the screen
         const bool current = cell.image.isNull() ? cell.requestedPoints == points && cell.ticket != 0
                                                  : cell.imagePoints == points || cell.requestedPoints == points;
         if (!current)
@@ -350,6 +353,7 @@ void MosaicGridView::release(int index)
     cell.image = QImage();
     cell.imagePoints = {};
     cell.fadeStart = -1;
+    cell.failed = false;
 }
 
 void MosaicGridView::onLoaded(int index, const ImageResult &result, const QSize &points)
@@ -358,13 +362,18 @@ void MosaicGridView::onLoaded(int index, const ImageResult &result, const QSize 
     cell.ticket = 0;
     cell.requestedPoints = {};
     if (!result.ok()) {
+        cell.failed = true;
         setError(result.error.isEmpty() ? QStringLiteral("error") : result.error);
         Q_EMIT pictureFailed(index, result.error);
         return;
     }
     cell.image = result.image;
     cell.imagePoints = points;
-    cell.fadeStart = result.fromMemoryCache || fadeMs <= 0 ? -1 : m_fadeClock.elapsed();
+    // A picture fades in, unless it comes from memory or while the grid is being scrolled, when
+    // the motion hides a fade and the repainting would only slow the scroll down.
+    const qint64 now = m_fadeClock.elapsed();
+    const bool scrolling = m_lastScroll >= 0 && now - m_lastScroll < kScrollQuietMs;
+    cell.fadeStart = result.fromMemoryCache || scrolling || fadeMs <= 0 ? -1 : now;
     if (cell.fadeStart >= 0 && !m_fadeTimer.isActive())
         m_fadeTimer.start();
     setError({});
@@ -406,31 +415,92 @@ void MosaicGridView::tickFade()
         m_fadeTimer.stop();
 }
 
-const QImage &MosaicGridView::shadowFor(const QSize &cellPoints)
+namespace {
+
+// A cell's frame drawn from a small tile in nine parts: the corners as they are, the edges stretched
+// along their length (they are the same all along), the middle left out (nothing is there).
+struct FrameTile
 {
-    const qreal r = ratio();
-    const quint64 key = (quint64(cellPoints.width()) << 40) ^ (quint64(cellPoints.height()) << 16) ^ quint64(r * 100);
-    auto it = m_shadows.find(key);
-    if (it != m_shadows.end())
-        return *it;
-    // The outline casts the shadow: a ring, blurred, drawn once per cell size.
-    const qreal pad = 2 * shadowRadius;
-    const QSizeF full(cellPoints.width() + 2 * pad, cellPoints.height() + 2 * pad);
-    QImage ring((full * r).toSize(), QImage::Format_ARGB32_Premultiplied);
-    ring.fill(Qt::transparent);
+    QImage image;
+    int corner = 0; // points from the tile's edge to where it stops changing
+    int pad = 0;    // points the frame reaches beyond the cell
+};
+
+FrameTile makeFrameTile(bool shadow, const QColor &color, qreal ratio)
+{
+    const qreal blur = shadow ? MosaicGridView::shadowRadius : 0;
+    FrameTile tile;
+    tile.pad = shadow ? int(2 * MosaicGridView::shadowRadius) : int(std::ceil(MosaicGridView::outlineWidth));
+    tile.corner = tile.pad + int(std::ceil(MosaicGridView::cornerRadius + blur));
+    const int inner = 2 * (tile.corner - tile.pad) + 1;
+    const QSizeF full(inner + 2 * tile.pad, inner + 2 * tile.pad);
+    QImage image((full * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     {
-        QPainter p(&ring);
+        QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
-        p.scale(r, r);
-        p.setPen(QPen(QColor(0, 0, 0, 255), outlineWidth * 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(roundedPath(QRectF(QPointF(pad, pad), QSizeF(cellPoints)), cornerRadius));
+        p.scale(ratio, ratio);
+        QPen pen(shadow ? QColor(Qt::black) : color, MosaicGridView::outlineWidth * (shadow ? 2 : 1), Qt::SolidLine,
+                 Qt::FlatCap, Qt::MiterJoin);
+        pen.setMiterLimit(10);
+        p.setPen(pen);
+        p.drawPath(roundedPath(QRectF(tile.pad, tile.pad, inner, inner), MosaicGridView::cornerRadius));
     }
-    QImage shadow = blurredImage(ring, shadowRadius * r / 2);
-    shadow.setDevicePixelRatio(r);
-    if (m_shadows.size() > 8)
-        m_shadows.clear();
-    return *m_shadows.insert(key, shadow);
+    if (shadow) {
+        image = blurredImage(image, blur * ratio / 2);
+        // The shadow's opacity is part of the picture, so drawing it is a plain blend.
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.fillRect(image.rect(), QColor(0, 0, 0, qRound(255 * kShadowOpacity)));
+    }
+    image.setDevicePixelRatio(ratio);
+    tile.image = image;
+    return tile;
+}
+
+// The tiles every grid of the process shares, made on first use (GUI thread only).
+const FrameTile &frameTile(bool shadow, const QColor &color, qreal ratio)
+{
+    static QHash<QString, FrameTile> tiles;
+    const QString key = QStringLiteral("%1|%2|%3").arg(shadow).arg(color.rgba()).arg(ratio);
+    auto it = tiles.constFind(key);
+    if (it == tiles.constEnd())
+        it = tiles.insert(key, makeFrameTile(shadow, color, ratio));
+    return *it;
+}
+
+void drawFrameTile(QPainter &p, const QRect &cell, const FrameTile &tile)
+{
+    const QRect target = cell.adjusted(-tile.pad, -tile.pad, tile.pad, tile.pad);
+    const qreal r = tile.image.devicePixelRatio();
+    const int c = tile.corner;
+    const QSizeF tileSize = tile.image.deviceIndependentSize();
+    if (target.width() < 2 * c + 1 || target.height() < 2 * c + 1) {
+        p.drawImage(target, tile.image); // too small for nine parts: stretched whole
+        return;
+    }
+    const qreal far = tileSize.width() - c; // where the far corner starts in the tile
+    auto part = [&](const QRect &to, const QRectF &from) {
+        p.drawImage(to, tile.image, QRectF(from.topLeft() * r, from.size() * r));
+    };
+    const int w = target.width() - 2 * c, h = target.height() - 2 * c;
+    const int left = target.left(), top = target.top(), right = target.right() - c + 1, bottom = target.bottom() - c + 1;
+    part(QRect(left, top, c, c), QRectF(0, 0, c, c));
+    part(QRect(right, top, c, c), QRectF(far, 0, c, c));
+    part(QRect(left, bottom, c, c), QRectF(0, far, c, c));
+    part(QRect(right, bottom, c, c), QRectF(far, far, c, c));
+    part(QRect(left + c, top, w, c), QRectF(c, 0, 1, c));
+    part(QRect(left + c, bottom, w, c), QRectF(c, far, 1, c));
+    part(QRect(left, top + c, c, h), QRectF(0, c, c, 1));
+    part(QRect(right, top + c, c, h), QRectF(far, c, c, 1));
+}
+
+} // namespace
+
+void MosaicGridView::drawFramePiece(QPainter &p, const QRect &cell, FramePiece piece)
+{
+    const QColor color = piece == FramePiece::SelectedOutline ? Color::appThemeColor() : QColor(Qt::white);
+    drawFrameTile(p, cell, frameTile(piece == FramePiece::Shadow, color, ratio()));
 }
 
 const QImage &MosaicGridView::placeholderSymbol(bool error)
@@ -444,51 +514,49 @@ const QImage &MosaicGridView::placeholderSymbol(bool error)
     return m_placeholderSymbols[error ? 1 : 0];
 }
 
-void MosaicGridView::paintCell(QPainter &p, int index, const QRectF &rect, qint64 now)
+void MosaicGridView::paintCell(QPainter &p, int index, const QRect &rect, qint64 now)
 {
     const Cell &cell = m_cells[size_t(index)];
-    const QImage &shadow = shadowFor(rect.size().toSize());
-    p.save();
-    p.setOpacity(kShadowOpacity);
-    p.drawImage(rect.topLeft() - QPointF(2 * shadowRadius, 2 * shadowRadius), shadow);
-    p.restore();
+    drawFramePiece(p, rect, FramePiece::Shadow);
 
     if (!cell.image.isNull()) {
         qreal opacity = 1;
         if (cell.fadeStart >= 0)
             opacity = std::clamp(qreal(now - cell.fadeStart) / fadeMs, 0.0, 1.0);
-        p.save();
-        p.setOpacity(opacity);
-        if (cell.imagePoints == rect.size().toSize()) {
+        if (opacity < 1)
+            p.setOpacity(opacity);
+        if (cell.imagePoints == rect.size()) {
             p.drawImage(rect.topLeft(), cell.image);
         } else {
             // Made for another size (the grid is being resized): stretched until the new one comes.
             p.setRenderHint(QPainter::SmoothPixmapTransform);
-            const QSizeF fitted = QSizeF(cell.imagePoints).scaled(rect.size(), Qt::KeepAspectRatio);
-            p.drawImage(QRectF(rect.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), cell.image);
+            const QSizeF fitted = QSizeF(cell.imagePoints).scaled(QSizeF(rect.size()), Qt::KeepAspectRatio);
+            p.drawImage(QRectF(QRectF(rect).center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted),
+                        cell.image);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         }
-        p.restore();
+        p.setOpacity(1);
     } else {
+        p.setRenderHint(QPainter::Antialiasing);
         p.fillPath(roundedPath(rect, cornerRadius), palette().color(QPalette::Base));
+        p.setRenderHint(QPainter::Antialiasing, false);
         const bool error = !m_error.isEmpty();
         const QSizeF symbol = error ? kErrorSize : kHourglassSize;
-        p.drawImage(QRectF(rect.center() - QPointF(symbol.width() / 2, symbol.height() / 2), symbol),
+        p.drawImage(QRectF(QRectF(rect).center() - QPointF(symbol.width() / 2, symbol.height() / 2), symbol),
                     placeholderSymbol(error));
     }
 
-    QPen pen(m_selected.contains(index) ? Color::appThemeColor() : QColor(Qt::white), outlineWidth, Qt::SolidLine,
-             Qt::FlatCap, Qt::MiterJoin);
-    pen.setMiterLimit(10);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(roundedPath(rect, cornerRadius));
+    drawFramePiece(p, rect, m_selected.contains(index) ? FramePiece::SelectedOutline : FramePiece::Outline);
 
     if (index == m_current && hasFocus()) {
+        p.setRenderHint(QPainter::Antialiasing);
         QPen focus(palette().color(QPalette::Highlight), 2);
         focus.setStyle(Qt::DotLine);
         p.setPen(focus);
+        p.setBrush(Qt::NoBrush);
         const qreal out = outlineWidth / 2 + kFocusGap;
-        p.drawPath(roundedPath(rect.adjusted(-out, -out, out, out), cornerRadius + out));
+        p.drawPath(roundedPath(QRectF(rect).adjusted(-out, -out, out, out), cornerRadius + out));
+        p.setRenderHint(QPainter::Antialiasing, false);
     }
 }
 
@@ -498,13 +566,12 @@ void MosaicGridView::paintEvent(QPaintEvent *event)
     p.fillRect(event->rect(), m_background.isValid() ? m_background : palette().color(QPalette::Window));
     if (count() == 0)
         return;
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal top = verticalScrollBar()->value();
-    const QRectF dirty = QRectF(event->rect()).adjusted(0, -2 * shadowRadius, 0, 2 * shadowRadius);
+    const int top = verticalScrollBar()->value();
+    const QRect dirty = event->rect().adjusted(0, -2 * int(shadowRadius), 0, 2 * int(shadowRadius));
     const auto [first, last] = m_geometry.rowsIn(top + dirty.top(), top + dirty.bottom(), m_rows);
     const qint64 now = m_fadeClock.elapsed();
     for (int i : cellsInRows(first, last)) {
-        const QRectF rect = contentRect(i).translated(0, -top);
+        const QRect rect = cellRect(i);
         if (rect.intersects(dirty))
             paintCell(p, i, rect, now);
     }
@@ -524,8 +591,15 @@ void MosaicGridView::resizeEvent(QResizeEvent *event)
 
 void MosaicGridView::scrollContentsBy(int dx, int dy)
 {
+    m_lastScroll = m_fadeClock.elapsed();
     viewport()->scroll(dx, dy);
-    scheduleRequests();
+    // While the grid moves, pictures are asked for at most every so often: a fling across a long
+    // list then asks for what it comes to rest on, not for every cell it passes.
+    const qint64 since = m_lastScroll - m_lastRequestRound;
+    if (since >= kScrollRequestMs)
+        scheduleRequests();
+    else if (!m_requestTimer.isActive())
+        m_requestTimer.start(int(kScrollRequestMs - since));
 }
 
 void MosaicGridView::showEvent(QShowEvent *event)

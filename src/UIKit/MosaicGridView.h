@@ -109,6 +109,7 @@ private:
         ImageLoader::Ticket ticket = 0;
         QSize requestedPoints;
         qint64 fadeStart = -1;             // on the fade clock; -1 = shown fully
+        bool failed = false;               // its last load failed
     };
 
     void relayout();
@@ -130,8 +131,9 @@ private:
     ImageLoader &loader() const;
     qreal ratio() const;
 
-    void paintCell(QPainter &p, int index, const QRectF &rect, qint64 now);
-    const QImage &shadowFor(const QSize &cellPoints);
+    enum class FramePiece { Shadow, Outline, SelectedOutline };
+    void paintCell(QPainter &p, int index, const QRect &rect, qint64 now);
+    void drawFramePiece(QPainter &p, const QRect &cell, FramePiece piece);
     const QImage &placeholderSymbol(bool error);
 
     std::vector<Cell> m_cells;
@@ -150,7 +152,8 @@ private:
     QTimer m_requestTimer; // requests follow scrolling and resizing once per turn of the loop
     QTimer m_fadeTimer;
     QElapsedTimer m_fadeClock;
-    QHash<quint64, QImage> m_shadows;
+    qint64 m_lastScroll = -1; // on the fade clock
+    qint64 m_lastRequestRound = -1000;
     QImage m_placeholderSymbols[2];
     qreal m_symbolRatio = 0;
     qreal m_imageRatio = 0;

@@ -90,11 +90,14 @@ private Q_SLOTS:
         ImageLoader loader(m_cache.filePath(QStringLiteral("failure")), 8 << 20);
         auto grid = makeGrid(loader);
         QSignalSpy errors(grid.get(), &MosaicGridView::imageDownloadErrorChanged);
-        grid->setUrls({m_server.url(QStringLiteral("/status/404")), m_server.url(QStringLiteral("/slow/77")),
-                       std::nullopt});
+        const QUrl missing = m_server.url(QStringLiteral("/status/404"));
+        grid->setUrls({missing, std::nullopt, std::nullopt});
         grid->show();
         QTRY_VERIFY(!grid->imageDownloadError().isEmpty());
-        QVERIFY(!grid->hasPicture(1) && grid->isRequesting(1));
+        // A picture that takes its time: until it is there, the error shows on every waiting cell.
+        grid->setUrls({missing, m_server.url(QStringLiteral("/slow/77")), std::nullopt});
+        QTRY_VERIFY(grid->isRequesting(1));
+        QVERIFY(!grid->imageDownloadError().isEmpty());
         const QImage failed = grid->viewport()->grab().toImage();
         QTRY_VERIFY_WITH_TIMEOUT(grid->hasPicture(1), 8000);
         QCOMPARE(grid->imageDownloadError(), QString());
