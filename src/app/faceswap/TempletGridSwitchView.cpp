@@ -179,7 +179,9 @@ void TempletGridSwitchView::wheelEvent(QWheelEvent *event)
     const QPoint angle = event->angleDelta();
     const bool sideways = !pixels.isNull() ? std::abs(pixels.x()) > std::abs(pixels.y())
                                            : std::abs(angle.x()) > std::abs(angle.y());
-    if (!sideways && event->phase() != Qt::ScrollEnd) {
+    // A gesture's beginning and end carry no travel, but they bound it.
+    const bool bound = event->phase() == Qt::ScrollBegin || event->phase() == Qt::ScrollEnd;
+    if (!sideways && !bound) {
         QWidget::wheelEvent(event);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "AppBasic/AppNotifications.h"
 #include "AppBasic/Dispatch.h"
+#include "AppBasic/KitToast.h"
 #include "UIKit/ActivityIndicator.h"
 #include "UIKit/KitIcon.h"
 #include "UIKit/MosaicGridView.h"
@@ -12,7 +13,6 @@
 #include "app/faceswap/FaceSwapLog.h"
 #include "app/shell/GlobalKeys.h"
 #include "language/Localized.h"
-#include "overlay/ContainerManager.h"
 #include "records/URLImageVariant.h"
 
 #include <QEvent>
@@ -218,7 +218,7 @@ QCoro::Task<> TempletGridViewMac::sendDelete(JIN jin, CreateTaskViewModel *viewM
                                                                 viewModel);
     const auto reply = co_await call;
     if (reply && reply->data)
-        ContainerManager::showHUD(*reply->data);
+        showKitToast(*reply->data);
 }
 
 void TempletGridViewMac::updateBackground()

@@ -225,11 +225,12 @@ QCoro::Task<> UserAvatarPagingScrollview::loadOnShow()
 QCoro::Task<> UserAvatarPagingScrollview::reload()
 {
     const QPointer<UserAvatarPagingScrollview> self(this);
+    const QList<JIN> before = m_viewModel.myAvatars();
     auto loading = m_viewModel.fetchMyAvatars(false);
     co_await loading;
-    if (!self)
+    if (!self || m_viewModel.myAvatars() == before)
         co_return;
-    // Choose again what now rests in the middle: the list may have changed under it.
+    // The list changed under the middle slot: choose what rests there now.
     const int count = int(m_viewModel.myAvatars().size());
     const int index = count == 0 ? 0 : std::clamp(m_selectedPageIndex, 0, count - 1);
     setSelectedPageIndex(-1);

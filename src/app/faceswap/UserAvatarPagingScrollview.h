@@ -38,7 +38,7 @@ public:
     void stepForward();
     // Asks, then deletes portrait `index` on the service, reloads the portraits and steps back.
     void requestDelete(int index);
-    // Reloads the portraits from the service and chooses the one in the middle again.
+    // Reloads the portraits from the service; when they changed, chooses the one now in the middle.
     QCoro::Task<> reload();
 
     static constexpr qreal pageLength = 80;
