@@ -22,15 +22,20 @@ void EffectView::update(Material material, BlendingMode blendingMode)
 
 QColor EffectView::fillColor() const
 {
-    const bool active = isActiveWindow();
+    return fillColor(m_material, m_blending, m_emphasized, palette(), isActiveWindow());
+}
+
+QColor EffectView::fillColor(Material material, BlendingMode blending, bool emphasized, const QPalette &palette,
+                             bool active)
+{
     const QPalette::ColorGroup group = active ? QPalette::Active : QPalette::Inactive;
     const bool dark = Color::isDarkAppearance();
     QColor c;
     float alpha = 0.8f;
-    switch (m_material) {
+    switch (material) {
     case Material::selection:
-        c = palette().color(group, QPalette::Highlight);
-        if (!active || !m_emphasized)
+        c = palette.color(group, QPalette::Highlight);
+        if (!active || !emphasized)
             c = c.lighter(dark ? 80 : 130);
         alpha = active ? 0.9f : 0.55f;
         break;
@@ -38,27 +43,27 @@ QColor EffectView::fillColor() const
     case Material::popover:
     case Material::toolTip:
     case Material::hudWindow:
-        c = palette().color(group, QPalette::Base);
+        c = palette.color(group, QPalette::Base);
         alpha = 0.92f;
         break;
     case Material::sidebar:
     case Material::titlebar:
     case Material::headerView:
-        c = palette().color(group, QPalette::Window);
+        c = palette.color(group, QPalette::Window);
         c = dark ? c.lighter(115) : c.darker(104);
         alpha = 0.75f;
         break;
     case Material::contentBackground:
     case Material::sheet:
-        c = palette().color(group, QPalette::Base);
+        c = palette.color(group, QPalette::Base);
         alpha = 0.85f;
         break;
     default:
-        c = palette().color(group, QPalette::Window);
+        c = palette.color(group, QPalette::Window);
         break;
     }
     // Behind the window there is only the desktop: keep it more opaque.
-    if (m_blending == BlendingMode::behindWindow)
+    if (blending == BlendingMode::behindWindow)
         alpha = std::min(1.0f, alpha + 0.1f);
     c.setAlphaF(alpha);
     return c;

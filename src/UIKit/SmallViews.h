@@ -25,6 +25,8 @@ public:
 
     // The fill for a material in the current palette, as the window's active state has it.
     QColor fillColor() const;
+    static QColor fillColor(Material material, BlendingMode blending, bool emphasized, const QPalette &palette,
+                            bool active);
 
     // A selection highlight when `selected`, else a widget that draws nothing.
     static QWidget *selectionBackground(bool selected, QWidget *parent = nullptr);

@@ -49,10 +49,8 @@ TempletGridViewMac::TempletGridViewMac(JIN_Category category, qreal vSpacing, qr
 TempletGridViewMac::TempletGridViewMac(JIN_Category category, qreal vSpacing, qreal hSpacing,
                                        CreateTaskViewModel &viewModel, GlobalKeys &keys, QWidget *parent)
     : QWidget(parent), m_category(std::move(category)), m_viewModel(viewModel), m_keys(keys),
-      m_grid(new MosaicGridView(this)), m_loading(new QWidget(this)),
-      m_material(new EffectView(EffectView::Material::headerView, EffectView::BlendingMode::withinWindow, false, this))
+      m_grid(new MosaicGridView(this)), m_loading(new QWidget(this))
 {
-    m_material->hide();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid);
@@ -224,7 +222,10 @@ QCoro::Task<> TempletGridViewMac::sendDelete(JIN jin, CreateTaskViewModel *viewM
 void TempletGridViewMac::updateBackground()
 {
     // The grid paints its backdrop itself, opaque, so scrolling moves pixels instead of painting.
-    m_grid->setBackgroundColor(over(palette().color(QPalette::Window), m_material->fillColor()));
+    const QColor material = EffectView::fillColor(EffectView::Material::headerView,
+                                                  EffectView::BlendingMode::withinWindow, false, palette(),
+                                                  isActiveWindow());
+    m_grid->setBackgroundColor(over(palette().color(QPalette::Window), material));
 }
 
 void TempletGridViewMac::resizeEvent(QResizeEvent *event)

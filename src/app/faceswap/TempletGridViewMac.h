@@ -11,7 +11,6 @@
 #include <QCoroTask>
 
 class CreateTaskViewModel;
-class EffectView;
 class GlobalKeys;
 class MosaicGridView;
 
@@ -74,5 +73,4 @@ private:
     bool m_fetching = false;
     MosaicGridView *m_grid;
     QWidget *m_loading;
-    EffectView *m_material;
 };

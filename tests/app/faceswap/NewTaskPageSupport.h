@@ -15,6 +15,7 @@
 #include "app/faceswap/TempletGridViewMac.h"
 #include "app/faceswap/UserAvatarPagingScrollview.h"
 #include "app/shell/GlobalKeys.h"
+#include "language/Localized.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -125,6 +126,17 @@ inline void answer(QMessageBox *box, const QString &buttonText)
         }
     }
     QFAIL(qPrintable(QStringLiteral("no button %1").arg(buttonText)));
+}
+
+// A right click at a point, then the menu's only item "删除": the delete question it brings up.
+inline QMessageBox *chooseDelete(QWidget *target, const QPoint &at, QWidget *window)
+{
+    rightClick(target, at);
+    QMenu *menu = openMenu();
+    if (!menu || menu->actions().size() != 1)
+        return nullptr;
+    chooseMenuItem(menu, localized(QStringLiteral("删除")));
+    return deleteQuestion(window);
 }
 
 inline QStringList uuids(const QList<JIN> &jins)

@@ -280,12 +280,7 @@ private Q_SLOTS:
         QTRY_COMPARE(portraits->strip()->offset(), portraits->strip()->snap().restingOffset(1));
         const QPoint middle = portraits->strip()->pageRect(1).center();
         QCOMPARE(middle.x(), portraits->strip()->width() / 2);
-        rightClick(portraits->strip(), middle);
-        QMenu *menu = openMenu();
-        QVERIFY(menu);
-        QCOMPARE(menu->actions().size(), 1);
-        chooseMenuItem(menu, localized(QStringLiteral("删除")));
-        QMessageBox *question = deleteQuestion(m_window.get());
+        QMessageBox *question = chooseDelete(portraits->strip(), middle, m_window.get());
         QVERIFY(question);
         QCOMPARE(question->text(), localized(QStringLiteral("确定删除这张图片吗？")));
         answer(question, localized(QStringLiteral("取消")));
@@ -293,11 +288,7 @@ private Q_SLOTS:
         QCOMPARE(since("/deleteAvatarBody").size(), 0);
         QCOMPARE(portraits->selectedPageIndex(), 1);
 
-        rightClick(portraits->strip(), middle);
-        menu = openMenu();
-        QVERIFY(menu);
-        chooseMenuItem(menu, localized(QStringLiteral("删除")));
-        question = deleteQuestion(m_window.get());
+        question = chooseDelete(portraits->strip(), middle, m_window.get());
         QVERIFY(question);
         answer(question, localized(QStringLiteral("删除")));
         QTRY_COMPARE(since("/deleteAvatarBody").size(), 1);
@@ -346,12 +337,8 @@ private Q_SLOTS:
         clickCell(mine, index);
         QCOMPARE(m_keys->selectedJin()->uuid, body);
 
-        rightClick(mine->mosaic()->viewport(), mine->mosaic()->cellRect(index).center());
-        QMenu *menu = openMenu();
-        QVERIFY(menu);
-        QCOMPARE(menu->actions().size(), 1);
-        chooseMenuItem(menu, localized(QStringLiteral("删除")));
-        QMessageBox *question = deleteQuestion(m_window.get());
+        QMessageBox *question = chooseDelete(mine->mosaic()->viewport(), mine->mosaic()->cellRect(index).center(),
+                                             m_window.get());
         QVERIFY(question);
         QElapsedTimer clock;
         clock.start();
@@ -411,6 +398,28 @@ private Q_SLOTS:
         // Every list was asked for again.
         for (const char *asked : {"/getJINListByCategory", "/avatarBodylist", "/getAllCategories"})
             QVERIFY2(!since(QLatin1String(asked)).isEmpty(), asked);
+    }
+
+    // Without portraits (their list failed before any was held) the strip has no pages and a
+    // question mark in its ring; its load still ends on the first page, choosing nobody.
+    void noPortraitsShowTheQuestionMark()
+    {
+        QVERIFY(probe().setFaults({{"errorRate", 1}, {"faultPaths", QJsonArray{"/avatarBodylist"}}}));
+        m_window = std::make_unique<NewTaskWindow>(*m_model, *m_keys);
+        QVERIFY(m_window->open());
+        UserAvatarPagingScrollview *portraits = m_window->portraits();
+        QTRY_COMPARE(portraits->selectedPageIndex(), 0);
+        QVERIFY(portraits->showsQuestionMark());
+        QCOMPARE(portraits->strip()->count(), 0);
+        QVERIFY(!m_keys->selectedMe());
+        QVERIFY(!portraits->backButton()->isEnabled());
+        QTRY_COMPARE(LogCapture::toasts().size(), 1);
+        // A click on the strip picks no picture and deletes nothing.
+        QTest::mouseClick(portraits->strip(), Qt::LeftButton, Qt::NoModifier, portraits->strip()->rect().center());
+        rightClick(portraits->strip(), portraits->strip()->rect().center());
+        QTest::qWait(50);
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(!m_keys->selectedMe());
     }
 
     void previewCardWidth_data()

@@ -37,13 +37,20 @@ class tst_NewTaskScreenshots : public QObject
         dir.mkpath(QStringLiteral("faceswap-screenshots"));
         return dir.filePath(QStringLiteral("faceswap-screenshots/") + name);
     }
-    // The window on the new-task page with its first grid's pictures in.
-    static CreateNewTaskView *newTaskPage(MainWindow &window)
+    // The window on the new-task page with its first grid's pictures in, in a scheme and language.
+    static CreateNewTaskView *newTaskPage(MainWindow &window, bool dark, bool english)
     {
-        // Each shot has a window of its own, which opens on the page as the first one did.
+        LanguageSettings::shared().setSelectedLanguage(english ? Languages::en : Languages::zhHans);
+        ColorSchemeSettings::shared().setSelectedAppearance(dark ? ColorSchemeAppearance::dark
+                                                                 : ColorSchemeAppearance::light);
+        // Each shot has a window of its own, which opens on the new-task page as the first one did.
         AppPageManager::shared().threeStore().setContentID(std::nullopt);
         AppPageManager::shared().threeStore().setDetailID(std::nullopt);
         AppPageManager::shared().threeStore().setContentID(AppPage(AppPage::Kind::createNew));
+        window.resize(1600, 900);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return nullptr;
         QDeadlineTimer deadline(20000);
         while (!deadline.hasExpired()) {
             auto *page = window.findChild<CreateNewTaskView *>();
@@ -103,14 +110,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, dark);
         QFETCH(bool, english);
-        LanguageSettings::shared().setSelectedLanguage(english ? Languages::en : Languages::zhHans);
-        ColorSchemeSettings::shared().setSelectedAppearance(dark ? ColorSchemeAppearance::dark
-                                                                 : ColorSchemeAppearance::light);
         MainWindow window;
-        window.resize(1600, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        CreateNewTaskView *page = newTaskPage(window);
+        CreateNewTaskView *page = newTaskPage(window, dark, english);
         QVERIFY(page);
         TempletGridViewMac *grid = page->templatePager()->currentGrid();
         clickCell(grid, 2);
@@ -127,13 +128,8 @@ private Q_SLOTS:
 
     void deleteQuestionShot()
     {
-        LanguageSettings::shared().setSelectedLanguage(Languages::zhHans);
-        ColorSchemeSettings::shared().setSelectedAppearance(ColorSchemeAppearance::light);
         MainWindow window;
-        window.resize(1600, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        CreateNewTaskView *page = newTaskPage(window);
+        CreateNewTaskView *page = newTaskPage(window, false, false);
         QVERIFY(page);
         UserAvatarPagingScrollview *portraits = page->avatarPager();
         QTRY_VERIFY(portraits->page(0) && portraits->page(0)->showsPicture());
