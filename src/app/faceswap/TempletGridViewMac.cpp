@@ -129,11 +129,11 @@ QCoro::Task<> TempletGridViewMac::loadJins(bool force)
     const qint64 limit = m_category.id == JIN_Category::myBodys().id ? CreateTaskViewModel::myBodysLimit
                                                                      : CreateTaskViewModel::templatesLimit;
     auto fetching = m_viewModel.fetchLatesJINs(0, limit, m_category);
-    const QList<JIN> page = co_await fetching;
+    co_await fetching;
     if (!self)
         co_return;
-    setJins(page);
-    // What the cache holds now is what shows (the page, unless the request failed or was dropped).
+    // What the cache holds now is what shows: the page just stored, or, when the request failed or
+    // was dropped, what was there (so the cells on screen keep their pictures).
     setJins(m_viewModel.jinsCache().value(m_category.id));
     setFetching(false);
 }
