@@ -17,6 +17,9 @@
 #include "app/shell/GlobalKeys.h"
 #include "platform/ImageLoader.h"
 
+#include "BenchSupport.h"
+#include "StallMeter.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -161,24 +164,9 @@ Figures scrollThrough(QAbstractScrollArea *view, int steps = kSteps, int paceMs 
     QScrollBar *bar = view->verticalScrollBar();
     bar->setValue(0);
     spin(300);
-    std::vector<double> gaps;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed();
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        gaps.push_back((now - last) / 1e6);
-        last = now;
-    });
-    ticker.start();
-    spin(20);
-    gaps.clear();
     QElapsedTimer total;
     total.start();
-    last = clock.nsecsElapsed();
+    StallMeter meter;
     for (int i = 1; i <= steps; ++i) {
         bar->setValue(int(qint64(bar->maximum()) * i / steps));
         if (paceMs > 0)
@@ -186,15 +174,8 @@ Figures scrollThrough(QAbstractScrollArea *view, int steps = kSteps, int paceMs 
         else
             QCoreApplication::processEvents();
     }
-    Figures out;
-    out.totalMs = total.nsecsElapsed() / 1e6;
-    ticker.stop();
-    std::sort(gaps.begin(), gaps.end());
-    if (!gaps.empty()) {
-        out.worstStallMs = gaps.back();
-        out.p99StallMs = gaps[size_t(0.99 * double(gaps.size() - 1))];
-    }
-    return out;
+    meter.stop();
+    return Figures{total.nsecsElapsed() / 1e6, meter.worstMs(), meter.percentileMs(0.99)};
 }
 
 template <class T>
@@ -355,5 +336,18 @@ int main(int argc, char **argv)
                 loaderAfter / 1048576.0, loader.memoryCacheLimit() / 1048576.0, heldAfter,
                 (rssAfterApp - rssStart) / 1048576.0);
     std::printf("memory of the bare view's icons: process %+.1f MiB\n", (rssAfterBare - rssBeforeBare) / 1048576.0);
+
+    bench::figure("600 templates scrolled top to bottom, total (grid / bare icon-mode QListView, warm)",
+                  bench::format("%.0f ms", median(appTotal)), bench::format("%.0f ms", bare), median(appTotal) / bare,
+                  "<= 1.5");
+    bench::figure("the same, first scroll with nothing downloaded yet", bench::format("%.0f ms", cold.totalMs),
+                  bench::format("%.0f ms", bare), cold.totalMs / bare, "<= 1.5");
+    const double worst = std::max({cold.worstStallMs, median(appWorst), appPaced.worstStallMs});
+    bench::figure("600-template scroll, worst GUI stall (fast and frame by frame)", bench::format("%.1f ms", worst),
+                  "16 ms (a frame)", worst / 16, "<= 16 ms");
+    bench::figure("memory after the scroll: the loader's picture cache (of its cap)",
+                  bench::format("%.1f MiB", loaderAfter / 1048576.0),
+                  bench::format("%.1f MiB", loader.memoryCacheLimit() / 1048576.0),
+                  double(loaderAfter) / double(loader.memoryCacheLimit()), "<= 1.00");
     return 0;
 }
