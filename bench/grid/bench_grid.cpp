@@ -8,7 +8,9 @@
 // Each run scrolls its view from the top to the bottom in the same number of steps, running the
 // event loop after each; the figures are the total time, the longest gap between two ticks of a
 // 1 ms timer on the GUI thread (the worst stall), and the memory once the scroll has settled. A last
-// pass of each goes at a person's pace, a frame every 16 ms, for the stalls while pictures arrive.
+// pass of each goes at a person's pace, 100 points a frame every 16 ms from top to bottom, slow
+// enough for the grid to ask for every picture as it goes: the stalls while they arrive, and the
+// memory after.
 
 #include "UIKit/MosaicGridView.h"
 #include "VelnoriaAPI/NetworkAPIInteractor.h"
@@ -56,7 +58,7 @@ namespace {
 constexpr int kTemplates = 600;
 constexpr int kSteps = 400;
 constexpr int kRuns = 3;
-constexpr int kPacedSteps = 200;
+constexpr int kPacedPoints = 100; // a brisk scroll, 6,000 points a second: pictures come in as it goes
 constexpr int kFrameMs = 16;
 const QSize kWindow(900, 760);
 const QSize kPicture(480, 640);
@@ -159,7 +161,7 @@ struct Figures
 
 // Scrolls the view from its top to its bottom in `steps` steps, with the event loop run after each
 // (for `paceMs` between steps: a person's scrolling, frame by frame; 0: as fast as it goes).
-Figures scrollThrough(QAbstractScrollArea *view, int steps = kSteps, int paceMs = 0)
+Figures scrollThrough(QAbstractScrollArea *view, int steps = kSteps, int paceMs = 0, int stepPoints = 0)
 {
     QScrollBar *bar = view->verticalScrollBar();
     bar->setValue(0);
@@ -167,8 +169,11 @@ Figures scrollThrough(QAbstractScrollArea *view, int steps = kSteps, int paceMs 
     QElapsedTimer total;
     total.start();
     StallMeter meter;
+    if (stepPoints > 0)
+        steps = (bar->maximum() + stepPoints - 1) / stepPoints;
     for (int i = 1; i <= steps; ++i) {
-        bar->setValue(int(qint64(bar->maximum()) * i / steps));
+        bar->setValue(stepPoints > 0 ? std::min(bar->maximum(), i * stepPoints)
+                                     : int(qint64(bar->maximum()) * i / steps));
         if (paceMs > 0)
             spin(paceMs);
         else
@@ -312,10 +317,13 @@ int main(int argc, char **argv)
     // At a person's pace: a frame every 16 ms, the pictures coming in while it moves.
     bareWindow.hide();
     appWindow.show();
-    const Figures appPaced = scrollThrough(grid->mosaic(), kPacedSteps, kFrameMs);
+    const Figures appPaced = scrollThrough(grid->mosaic(), 0, kFrameMs, kPacedPoints);
+    spin(1500);
+    const qint64 loaderAfterPaced = loader.memoryCacheCost();
+    const qint64 rssAfterPaced = residentBytes();
     appWindow.hide();
     bareWindow.show();
-    const Figures barePaced = scrollThrough(list, kPacedSteps, kFrameMs);
+    const Figures barePaced = scrollThrough(list, 0, kFrameMs, kPacedPoints);
 
     const double bare = median(bareTotal);
     std::printf("\n%d templates, %d scroll steps, window %dx%d, pictures %dx%d JPEG\n", kTemplates, kSteps,
@@ -328,9 +336,10 @@ int main(int argc, char **argv)
                 "%.0f ms to load first)\n",
                 bare, median(bareWorst), kRuns, kTemplates, bareLoadMs);
     std::printf("ratio app/bare: cold %.2f, warm %.2f (goal <= 1.5)\n", cold.totalMs / bare, median(appTotal) / bare);
-    std::printf("at a frame every %d ms (%d steps): app worst stall %.1f ms (p99 %.1f), bare %.1f ms (p99 %.1f)\n",
-                kFrameMs, kPacedSteps, appPaced.worstStallMs, appPaced.p99StallMs, barePaced.worstStallMs,
-                barePaced.p99StallMs);
+    std::printf("at %d points a frame every %d ms, top to bottom: app worst stall %.1f ms (p99 %.1f), bare %.1f ms "
+                "(p99 %.1f); then the loader's cache %.1f MiB, process %+.1f MiB since start\n",
+                kPacedPoints, kFrameMs, appPaced.worstStallMs, appPaced.p99StallMs, barePaced.worstStallMs,
+                barePaced.p99StallMs, loaderAfterPaced / 1048576.0, (rssAfterPaced - rssStart) / 1048576.0);
     std::printf("memory after the app's scroll: loader cache %.1f MiB of its %.1f MiB cap, %d pictures held "
                 "by the grid, process %+.1f MiB since start\n",
                 loaderAfter / 1048576.0, loader.memoryCacheLimit() / 1048576.0, heldAfter,
@@ -345,9 +354,10 @@ int main(int argc, char **argv)
     const double worst = std::max({cold.worstStallMs, median(appWorst), appPaced.worstStallMs});
     bench::figure("600-template scroll, worst GUI stall (fast and frame by frame)", bench::format("%.1f ms", worst),
                   "16 ms (a frame)", worst / 16, "<= 16 ms");
-    bench::figure("memory after the scroll: the loader's picture cache (of its cap)",
-                  bench::format("%.1f MiB", loaderAfter / 1048576.0),
+    const qint64 held = std::max(loaderAfter, loaderAfterPaced);
+    bench::figure("memory after the scrolls: the loader's picture cache (of its cap)",
+                  bench::format("%.1f MiB", held / 1048576.0),
                   bench::format("%.1f MiB", loader.memoryCacheLimit() / 1048576.0),
-                  double(loaderAfter) / double(loader.memoryCacheLimit()), "<= 1.00");
+                  double(held) / double(loader.memoryCacheLimit()), "<= 1.00");
     return 0;
 }

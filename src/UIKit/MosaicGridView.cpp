@@ -273,7 +273,8 @@ void MosaicGridView::scheduleRequests(int delayMs)
 
 void MosaicGridView::updateRequests()
 {
-    m_lastRequestRound = m_fadeClock.elapsed();
+    const qint64 now = m_fadeClock.elapsed();
+    m_lastRequestRound = now;
     if (!isVisible() || count() == 0)
         return;
     // On a screen of another scale every picture is asked for again at the new one.
@@ -293,6 +294,14 @@ void MosaicGridView::updateRequests()
         const MosaicLayout::Placement &p = m_placements.at(i);
         if (p.lastRow() < keepFirst || p.row > keepLast)
             release(i);
+    }
+    // A fling (more than a screen since the last round, and still moving) asks for nothing: what
+    // it passes is gone before it could show. Once it slows down or stops, the next round asks.
+    const int moved = std::abs(verticalScrollBar()->value() - std::exchange(m_lastRoundTop, verticalScrollBar()->value()));
+    const bool moving = m_lastScroll >= 0 && now - m_lastScroll < kScrollRequestMs;
+    if (moving && moved > viewport()->height()) {
+        m_requestTimer.start(int(kScrollRequestMs));
+        return;
     }
     for (int i : cellsInRows(wantFirst, wantLast)) {
         const Cell &cell = m_cells[size_t(i)];

@@ -154,6 +154,7 @@ private:
     QElapsedTimer m_fadeClock;
     qint64 m_lastScroll = -1; // on the fade clock
     qint64 m_lastRequestRound = -1000;
+    int m_lastRoundTop = 0; // where the grid stood at the last round
     QImage m_placeholderSymbols[2];
     qreal m_symbolRatio = 0;
     qreal m_imageRatio = 0;

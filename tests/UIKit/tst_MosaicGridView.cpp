@@ -71,8 +71,15 @@ private Q_SLOTS:
         QCOMPARE(grid->cellRect(0).width(), grid->cellRect(0).height());
         QCOMPARE(grid->picture(0).deviceIndependentSize().toSize(), grid->cellRect(0).size());
 
-        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        // A fling to the bottom asks for what it comes to rest on, not for the 600 cells it passes.
+        const int hitsBefore = m_server.hits();
+        QScrollBar *bar = grid->verticalScrollBar();
+        for (int step = 1; step <= 40; ++step) {
+            bar->setValue(bar->maximum() * step / 40);
+            QCoreApplication::processEvents();
+        }
         QTRY_VERIFY(grid->hasPicture(599));
+        QVERIFY2(m_server.hits() - hitsBefore < 60, qPrintable(QString::number(m_server.hits() - hitsBefore)));
         QVERIFY(!grid->hasPicture(0) && !grid->isRequesting(0));
         const int atBottom = busyCells(*grid);
         QVERIFY2(atBottom < 40, qPrintable(QString::number(atBottom)));
