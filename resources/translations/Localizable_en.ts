@@ -384,12 +384,24 @@
         <translation>Removing background</translation>
     </message>
     <message>
+        <source>秒</source>
+        <translation>s</translation>
+    </message>
+    <message>
         <source>创建于</source>
         <translation>Created</translation>
     </message>
     <message>
         <source>暂无</source>
         <translation>not yet</translation>
+    </message>
+    <message>
+        <source>保存图片</source>
+        <translation>Save Picture</translation>
+    </message>
+    <message>
+        <source>图片保存失败</source>
+        <translation>The picture could not be saved</translation>
     </message>
 </context>
 </TS>

@@ -384,12 +384,24 @@
         <translation>移除背景中</translation>
     </message>
     <message>
+        <source>秒</source>
+        <translation>秒</translation>
+    </message>
+    <message>
         <source>创建于</source>
         <translation>创建于</translation>
     </message>
     <message>
         <source>暂无</source>
         <translation>暂无</translation>
+    </message>
+    <message>
+        <source>保存图片</source>
+        <translation>保存图片</translation>
+    </message>
+    <message>
+        <source>图片保存失败</source>
+        <translation>图片保存失败</translation>
     </message>
 </context>
 </TS>

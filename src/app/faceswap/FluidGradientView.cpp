@@ -1,0 +1,193 @@
+#include "app/faceswap/FluidGradientView.h"
+
+#include "UIKit/SharedClock.h"
+
+#include <QPainter>
+#include <QShowEvent>
+
+#include <cmath>
+
+namespace {
+
+// One picture cell for this many points of the view: the enlargement smooths the rest.
+constexpr qreal kPointsPerCell = 8;
+constexpr int kMinCells = 4;
+constexpr int kMaxCells = 96;
+// Time runs this much slower than the speed says, so speed 1 is a calm drift.
+constexpr qreal kTimeScale = 0.35;
+
+struct Blob
+{
+    QPointF centre;
+    qreal radius;
+    QColor color;
+    qreal weight;
+};
+
+// Where blob i of n is at time t: each on its own slow Lissajous path over the unit square.
+QPointF blobCentre(int i, int n, qreal t)
+{
+    const qreal phase = 2 * M_PI * i / std::max(1, n);
+    const qreal fx = 0.9 + 0.23 * (i % 4);
+    const qreal fy = 0.7 + 0.19 * ((i + 2) % 5);
+    return QPointF(0.5 + 0.42 * std::sin(fx * t + phase), 0.5 + 0.42 * std::cos(fy * t + phase * 1.7));
+}
+
+} // namespace
+
+FluidGradientView::FluidGradientView(QList<QColor> colorPool, qreal speed, QWidget *parent)
+    : QWidget(parent), m_pool(std::move(colorPool)), m_speed(speed)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void FluidGradientView::setColorPool(const QList<QColor> &pool)
+{
+    m_pool = pool;
+    if (!m_colors.isEmpty()) {
+        m_colors = pool;
+        m_highlights = pool;
+    }
+    m_frameStale = true;
+    followClock();
+    update();
+}
+
+void FluidGradientView::setSpeed(qreal speed)
+{
+    if (speed == m_speed)
+        return;
+    m_speed = speed;
+    followClock();
+    update();
+}
+
+void FluidGradientView::setFrameInterval(int milliseconds)
+{
+    if (milliseconds == m_frameMs || milliseconds <= 0)
+        return;
+    SharedClock::every(m_frameMs).unsubscribe(this);
+    m_animating = false;
+    m_frameMs = milliseconds;
+    followClock();
+}
+
+void FluidGradientView::setScale(qreal scale)
+{
+    m_scale = std::max(0.1, scale);
+    update();
+}
+
+void FluidGradientView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_onScreen = true;
+    if (m_colors.isEmpty() && !m_pool.isEmpty()) {
+        m_colors = m_pool;
+        m_highlights = m_pool;
+        m_frameStale = true;
+    }
+    followClock();
+}
+
+void FluidGradientView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_onScreen = false; // also when the window is minimised
+    followClock();
+}
+
+void FluidGradientView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_frameStale = true;
+}
+
+void FluidGradientView::followClock()
+{
+    const bool animate = m_speed > 0 && m_onScreen && !m_colors.isEmpty();
+    if (animate == m_animating)
+        return;
+    m_animating = animate;
+    SharedClock &clock = SharedClock::every(m_frameMs);
+    if (animate) {
+        m_sinceTick.start();
+        clock.subscribe(this, [this] { advance(); });
+    } else {
+        clock.unsubscribe(this);
+    }
+}
+
+void FluidGradientView::advance()
+{
+    // Move by the time that really passed, so a late tick does not slow the drift down.
+    const qreal seconds = m_sinceTick.restart() / 1000.0;
+    m_time += std::min(seconds, 0.5) * m_speed * kTimeScale;
+    m_frameStale = true;
+    update();
+}
+
+const QImage &FluidGradientView::frame()
+{
+    const QSizeF area = QSizeF(size()) * m_scale;
+    const int w = std::clamp(int(std::ceil(area.width() / kPointsPerCell)), kMinCells, kMaxCells);
+    const int h = std::clamp(int(std::ceil(area.height() / kPointsPerCell)), kMinCells, kMaxCells);
+    if (!m_frameStale && m_frame.size() == QSize(w, h))
+        return m_frame;
+    m_frameStale = false;
+    if (m_frame.size() != QSize(w, h))
+        m_frame = QImage(w, h, QImage::Format_RGB32);
+
+    // Colour blobs large and slow, highlights smaller, lighter and a little faster.
+    QList<Blob> blobs;
+    const int n = int(m_colors.size());
+    for (int i = 0; i < n; ++i)
+        blobs.append({blobCentre(i, n, m_time), 0.55, m_colors.at(i), 1.0});
+    const int k = int(m_highlights.size());
+    for (int i = 0; i < k; ++i)
+        blobs.append({blobCentre(i + n, k + n, m_time * 1.3 + 1.0), 0.3, m_highlights.at(i).lighter(125), 0.35});
+
+    const qreal aspect = qreal(w) / h;
+    for (int y = 0; y < h; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(m_frame.scanLine(y));
+        const qreal v = (y + 0.5) / h;
+        for (int x = 0; x < w; ++x) {
+            const qreal u = (x + 0.5) / w;
+            qreal r = 0, g = 0, b = 0, total = 0;
+            for (const Blob &blob : blobs) {
+                // Distances in the view's proportions, so blobs stay round on a long bar.
+                const qreal dx = (u - blob.centre.x()) * std::max(1.0, aspect / 2);
+                const qreal dy = v - blob.centre.y();
+                const qreal weight = blob.weight * std::exp(-(dx * dx + dy * dy) / (blob.radius * blob.radius) * 3);
+                r += weight * blob.color.redF();
+                g += weight * blob.color.greenF();
+                b += weight * blob.color.blueF();
+                total += weight;
+            }
+            if (total <= 1e-9) {
+                line[x] = qRgb(0, 0, 0);
+                continue;
+            }
+            line[x] = qRgb(int(255 * r / total), int(255 * g / total), int(255 * b / total));
+        }
+    }
+    return m_frame;
+}
+
+void FluidGradientView::paintGradient(QPainter &painter, const QRectF &area)
+{
+    if (m_colors.isEmpty())
+        return;
+    const QImage &image = frame();
+    const QSizeF drawn = area.size() * m_scale;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(area.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), image);
+    painter.restore();
+}
+
+void FluidGradientView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    paintGradient(p, rect());
+}

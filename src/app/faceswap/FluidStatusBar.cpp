@@ -1,0 +1,97 @@
+#include "app/faceswap/FluidStatusBar.h"
+
+#include "UIKit/KitIcon.h"
+#include "UIKit/KitStyles.h"
+#include "language/LanguageSettings.h"
+#include "language/Localized.h"
+
+#include <QPainter>
+
+namespace {
+constexpr int kSymbolSpacing = 1;
+} // namespace
+
+const QList<QColor> &FluidStatusBar::statusColorPool()
+{
+    // Blue, green, yellow, orange, red, pink, purple, teal, indigo.
+    static const QList<QColor> pool{
+        QColor(0x00, 0x7A, 0xFF), QColor(0x34, 0xC7, 0x59), QColor(0xFF, 0xCC, 0x00),
+        QColor(0xFF, 0x95, 0x00), QColor(0xFF, 0x3B, 0x30), QColor(0xFF, 0x2D, 0x55),
+        QColor(0xAF, 0x52, 0xDE), QColor(0x30, 0xB0, 0xC7), QColor(0x58, 0x56, 0xD6),
+    };
+    return pool;
+}
+
+FluidStatusBar::FluidStatusBar(QWidget *parent) : FluidGradientView(statusColorPool(), 0, parent)
+{
+    setFont(roundedSystemFont(fontSize, QFont::Medium));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    retranslateOnLanguageChange(this, [this] { retranslateUi(); });
+}
+
+void FluidStatusBar::setState(const QString &symbolName, const QString &textKey, bool finished, bool running)
+{
+    const bool resized = finished != m_finished || textKey != m_textKey || symbolName != m_symbol;
+    m_symbol = symbolName;
+    m_textKey = textKey;
+    m_finished = finished;
+    setSizePolicy(finished ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setSpeed(running ? runningSpeed : 0);
+    retranslateUi();
+    if (resized)
+        updateGeometry();
+    update();
+}
+
+void FluidStatusBar::retranslateUi()
+{
+    const QString text = m_textKey.isEmpty() ? QString() : localized(m_textKey);
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+QSize FluidStatusBar::contentSize() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const int symbol = metrics.height();
+    return QSize(symbol + kSymbolSpacing + metrics.horizontalAdvance(m_text), std::max(symbol, metrics.height()));
+}
+
+QSize FluidStatusBar::sizeHint() const
+{
+    const QSize content = contentSize();
+    return QSize(content.width() + int(2 * padding) + 1, content.height() + int(2 * padding));
+}
+
+QSize FluidStatusBar::minimumSizeHint() const { return sizeHint(); }
+
+void FluidStatusBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect();
+    const QPainterPath pill = roundedRectPath(bounds, std::min(cornerRadius, bounds.height() / 2));
+    p.setClipPath(pill);
+    paintGradient(p, bounds);
+
+    // Symbol and text, centred in the pill.
+    const QFontMetrics metrics = fontMetrics();
+    const QSize content = contentSize();
+    const QPointF origin(bounds.center().x() - content.width() / 2.0, bounds.center().y() - content.height() / 2.0);
+    const int symbol = metrics.height();
+    const QImage icon = kitIconImage(m_symbol, QSize(symbol, symbol) * 0.85, devicePixelRatioF(), Qt::white);
+    if (!icon.isNull())
+        p.drawImage(origin + QPointF(symbol * 0.075, (content.height() - symbol * 0.85) / 2), icon);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(origin.x() + symbol + kSymbolSpacing, origin.y(), metrics.horizontalAdvance(m_text) + 1,
+                      content.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, m_text);
+
+    // The ring lies inside the clip, so half of the stroke shows, as the clipped shape has it.
+    p.setPen(QPen(QColor(255, 255, 255, int(255 * 0.6)), strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(pill);
+}
