@@ -8,7 +8,28 @@
 #include <QPainter>
 
 namespace {
+
 constexpr int kSymbolSpacing = 1;
+
+// The symbol in white with its inner marks cut out, so the colours behind show through them (a
+// filled circle's tick or cross would otherwise be white on white).
+QImage knockedOutSymbol(const QString &symbolName, const QSize &size, qreal ratio)
+{
+    QImage image = kitIconImage(symbolName, size, ratio, Qt::black);
+    if (image.isNull())
+        return image;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = line[x];
+            const int alpha = qAlpha(c) * (255 - qGray(c)) / 255; // dark: symbol; light: cut-out
+            line[x] = qRgba(255, 255, 255, alpha);
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 const QList<QColor> &FluidStatusBar::statusColorPool()
@@ -82,7 +103,7 @@ void FluidStatusBar::paintEvent(QPaintEvent *)
     const QSize content = contentSize();
     const QPointF origin(bounds.center().x() - content.width() / 2.0, bounds.center().y() - content.height() / 2.0);
     const int symbol = metrics.height();
-    const QImage icon = kitIconImage(m_symbol, QSize(symbol, symbol) * 0.85, devicePixelRatioF(), Qt::white);
+    const QImage icon = knockedOutSymbol(m_symbol, QSize(symbol, symbol) * 0.85, devicePixelRatioF());
     if (!icon.isNull())
         p.drawImage(origin + QPointF(symbol * 0.075, (content.height() - symbol * 0.85) / 2), icon);
     p.setPen(Qt::white);

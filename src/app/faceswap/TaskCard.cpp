@@ -10,6 +10,7 @@
 #include "app/faceswap/TaskPictures.h"
 
 #include <QHBoxLayout>
+#include <QSpacerItem>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -18,7 +19,8 @@ namespace {
 // Room around the picture for the card's shadow (black 36 %, blur 15, 5 down).
 constexpr int kSideInset = 14;
 constexpr int kTopInset = 6;
-constexpr int kBottomInset = 16;
+// Below the picture there is room for the part of the stamp that hangs over its edge.
+constexpr int kBottomInset = 26;
 constexpr int kPanelPadding = 12;
 constexpr int kPanelSpacing = 10;
 constexpr int kCompletedPanelSpacing = 1;
@@ -132,7 +134,9 @@ TaskCard::TaskCard(QWidget *parent)
     auto *second = new QHBoxLayout;
     second->addWidget(m_statusBar);
     second->addWidget(m_clearBar);
-    second->addStretch(0);
+    // The flexible space between the state and the date, for a task that has no state.
+    m_gap = new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    second->addItem(m_gap);
     second->addWidget(m_created);
     m_panelColumn->addLayout(first);
     m_panelColumn->addLayout(second);
@@ -157,6 +161,8 @@ void TaskCard::setTask(const FaceTask &task)
     if (status && *status != FaceTaskStatus::success)
         m_statusBar->setStatus(*status);
     m_clearBar->setVisible(status == FaceTaskStatus::success);
+    m_gap->changeSize(0, 0, status ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Minimum);
+    m_panelColumn->invalidate();
     m_created->setVisible(!task.isProcessing());
     m_created->setDate(task.CreatedTime);
     layoutParts();

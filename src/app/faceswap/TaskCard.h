@@ -10,6 +10,7 @@ class ClockAndTimeView;
 class CreateTimeLabel;
 class QBoxLayout;
 class QLabel;
+class QSpacerItem;
 class SmallRoundImage;
 class StatusFluidGradientBar;
 
@@ -82,6 +83,7 @@ private:
     ClockAndTimeView *m_clock;
     StatusFluidGradientBar *m_statusBar;
     QWidget *m_clearBar;
+    QSpacerItem *m_gap;
     CreateTimeLabel *m_created;
     Overlay *m_overlay;
 };

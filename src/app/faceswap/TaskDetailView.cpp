@@ -130,7 +130,6 @@ TaskDetailView::TaskDetailView(const FaceTask &task, CreateTaskViewModel &model,
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *stack = new QVBoxLayout(content);
     stack->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     stack->setSpacing(stackSpacing);
@@ -172,6 +171,7 @@ TaskDetailView::TaskDetailView(const FaceTask &task, CreateTaskViewModel &model,
     stack->addWidget(m_created, 0, Qt::AlignHCenter);
     stack->addStretch(1);
     m_scroll->setWidget(content);
+    content->setAutoFillBackground(false); // setWidget() turned it on; the colours lie behind
 
     showTask(task);
 }

@@ -37,7 +37,7 @@ inline std::vector<FaceTask> seedTasks(int count)
     std::vector<FaceTask> tasks = *(*page)->data;
     if (tasks.empty())
         return tasks;
-    const FaceTask model = tasks.front();
+    const FaceTask model = tasks.back(); // the oldest: its pictures are the service's own
     for (int i = int(tasks.size()); i < count; ++i)
         awaitTask(NetworkAPIInteractor::shared().addTask(model.TargetURL->toString(), model.Source->toString()));
     page = awaitTask(NetworkAPIInteractor::shared().faceSwapTasks(0, 500));
