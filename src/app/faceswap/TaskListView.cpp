@@ -122,6 +122,10 @@ void TaskListView::followSelection()
     }
     if (selected >= 0 || m_list->currentRow() >= tasks.size())
         m_list->setCurrentRow(selected);
+    // A task opened from elsewhere (a link) comes into view; the list writes no selection here.
+    if (selected >= 0 && selected != m_shownSelection)
+        m_list->scrollToRow(selected);
+    m_shownSelection = selected;
     for (int row : m_list->rowsOnScreen())
         cardAt(row)->setSelected(isShownInDetail(tasks.at(row)));
 }

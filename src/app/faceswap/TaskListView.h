@@ -75,6 +75,7 @@ private:
     ThreeStore &m_store;
     bool m_once = false;
     bool m_isLoadData = false;
+    int m_shownSelection = -1;
     QStackedLayout *m_stack;
     RecyclingListView *m_list;
     LoadMoreView *m_footer;
