@@ -8,9 +8,9 @@
 
 class QPainter;
 
-// The soft shadow of a rounded shape, blurred once per size and kept, so painting it is one blit.
-// A graphics effect would blur the whole widget again at every repaint, which a card with a
-// running clock repaints every second.
+// The soft shadow of a rounded shape, blurred once per size (for every widget of the process that
+// asks for the same one) and kept, so painting it is one blit. A graphics effect would blur the
+// whole widget again at every repaint, which a card with a running clock repaints every second.
 class CachedShadow
 {
 public:

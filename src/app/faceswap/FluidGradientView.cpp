@@ -6,21 +6,38 @@
 #include <QShowEvent>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
 // One picture cell for this many points of the view: the enlargement smooths the rest.
 constexpr qreal kPointsPerCell = 8;
 constexpr int kMinCells = 4;
-constexpr int kMaxCells = 96;
+constexpr int kMaxCells = 48;
 // Time runs this much slower than the speed says, so speed 1 is a calm drift.
 constexpr qreal kTimeScale = 0.35;
+
+struct Sample
+{
+    int lower;
+    int upper;
+    uint weight; // of `upper`, out of 256
+};
+
+// a and b mixed, b weighing `weight` out of 256, all four channels at once.
+inline quint32 mixPixels(quint32 a, quint32 b, uint weight)
+{
+    const uint keep = 256 - weight;
+    const quint32 redBlue = (((a & 0x00FF00FFu) * keep + (b & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu;
+    const quint32 alphaGreen = ((((a >> 8) & 0x00FF00FFu) * keep + ((b >> 8) & 0x00FF00FFu) * weight)) & 0xFF00FF00u;
+    return redBlue | alphaGreen;
+}
 
 struct Blob
 {
     QPointF centre;
     qreal radius;
-    QColor color;
+    qreal red, green, blue;
     qreal weight;
 };
 
@@ -49,6 +66,7 @@ void FluidGradientView::setColorPool(const QList<QColor> &pool)
         m_highlights = pool;
     }
     m_frameStale = true;
+    m_pixelsStale = true;
     followClock();
     update();
 }
@@ -75,6 +93,7 @@ void FluidGradientView::setFrameInterval(int milliseconds)
 void FluidGradientView::setScale(qreal scale)
 {
     m_scale = std::max(0.1, scale);
+    m_pixelsStale = true;
     update();
 }
 
@@ -86,6 +105,7 @@ void FluidGradientView::showEvent(QShowEvent *event)
         m_colors = m_pool;
         m_highlights = m_pool;
         m_frameStale = true;
+        m_pixelsStale = true;
     }
     followClock();
 }
@@ -101,6 +121,7 @@ void FluidGradientView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_frameStale = true;
+    m_pixelsStale = true;
 }
 
 void FluidGradientView::followClock()
@@ -124,6 +145,7 @@ void FluidGradientView::advance()
     const qreal seconds = m_sinceTick.restart() / 1000.0;
     m_time += std::min(seconds, 0.5) * m_speed * kTimeScale;
     m_frameStale = true;
+    m_pixelsStale = true;
     update();
 }
 
@@ -142,10 +164,13 @@ const QImage &FluidGradientView::frame()
     QList<Blob> blobs;
     const int n = int(m_colors.size());
     for (int i = 0; i < n; ++i)
-        blobs.append({blobCentre(i, n, m_time), 0.55, m_colors.at(i), 1.0});
+        blobs.append({blobCentre(i, n, m_time), 0.55, m_colors.at(i).redF(), m_colors.at(i).greenF(),
+                      m_colors.at(i).blueF(), 1.0});
     const int k = int(m_highlights.size());
-    for (int i = 0; i < k; ++i)
-        blobs.append({blobCentre(i + n, k + n, m_time * 1.3 + 1.0), 0.3, m_highlights.at(i).lighter(125), 0.35});
+    for (int i = 0; i < k; ++i) {
+        const QColor light = m_highlights.at(i).lighter(125);
+        blobs.append({blobCentre(i + n, k + n, m_time * 1.3 + 1.0), 0.3, light.redF(), light.greenF(), light.blueF(), 0.35});
+    }
 
     const qreal aspect = qreal(w) / h;
     for (int y = 0; y < h; ++y) {
@@ -159,9 +184,9 @@ const QImage &FluidGradientView::frame()
                 const qreal dx = (u - blob.centre.x()) * std::max(1.0, aspect / 2);
                 const qreal dy = v - blob.centre.y();
                 const qreal weight = blob.weight * std::exp(-(dx * dx + dy * dy) / (blob.radius * blob.radius) * 3);
-                r += weight * blob.color.redF();
-                g += weight * blob.color.greenF();
-                b += weight * blob.color.blueF();
+                r += weight * blob.red;
+                g += weight * blob.green;
+                b += weight * blob.blue;
                 total += weight;
             }
             if (total <= 1e-9) {
@@ -174,20 +199,63 @@ const QImage &FluidGradientView::frame()
     return m_frame;
 }
 
-void FluidGradientView::paintGradient(QPainter &painter, const QRectF &area)
+const QImage &FluidGradientView::framePixels(const QImage *mask)
 {
-    if (m_colors.isEmpty())
-        return;
-    const QImage &image = frame();
-    const QSizeF drawn = area.size() * m_scale;
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(area.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), image);
-    painter.restore();
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const QImage &small = frame();
+    const QImage::Format format = mask ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (!m_pixelsStale && m_pixels.size() == pixels && m_pixels.format() == format)
+        return m_pixels;
+    m_pixelsStale = false;
+    if (m_pixels.size() != pixels || m_pixels.format() != format)
+        m_pixels = QImage(pixels, format);
+    m_pixels.setDevicePixelRatio(ratio);
+    if (pixels.isEmpty() || small.isNull())
+        return m_pixels;
+
+    // Bilinear enlargement of the cells, the view showing the middle 1/scale of the field: each
+    // cell row is widened once, then every screen row mixes two widened rows.
+    const int sw = small.width(), sh = small.height();
+    const int dw = pixels.width(), dh = pixels.height();
+    const auto sourceAt = [this](int i, int n, int cells) {
+        const qreal u = ((i + 0.5) / n - 0.5) / m_scale + 0.5;
+        const qreal s = std::clamp(u * cells - 0.5, 0.0, cells - 1.0);
+        const int lower = std::min(int(s), cells - 1);
+        return Sample{lower, std::min(lower + 1, cells - 1), uint(std::clamp(int((s - lower) * 256), 0, 256))};
+    };
+    std::vector<quint32> wide(size_t(sh) * size_t(dw));
+    for (int x = 0; x < dw; ++x) {
+        const Sample c = sourceAt(x, dw, sw);
+        for (int y = 0; y < sh; ++y) {
+            const auto *row = reinterpret_cast<const quint32 *>(small.constScanLine(y));
+            wide[size_t(y) * size_t(dw) + size_t(x)] = mixPixels(row[c.lower], row[c.upper], c.weight);
+        }
+    }
+    for (int y = 0; y < dh; ++y) {
+        const Sample r = sourceAt(y, dh, sh);
+        const quint32 *top = wide.data() + size_t(r.lower) * size_t(dw);
+        const quint32 *bottom = wide.data() + size_t(r.upper) * size_t(dw);
+        auto *out = reinterpret_cast<quint32 *>(m_pixels.scanLine(y));
+        if (!mask) {
+            for (int x = 0; x < dw; ++x)
+                out[x] = mixPixels(top[x], bottom[x], r.weight) | 0xFF000000u;
+            continue;
+        }
+        const uchar *alpha = mask->constScanLine(y);
+        for (int x = 0; x < dw; ++x) {
+            // Scaling all four channels by the mask's alpha premultiplies the opaque colour.
+            const quint32 opaque = mixPixels(top[x], bottom[x], r.weight) | 0xFF000000u;
+            out[x] = mixPixels(0, opaque, uint(alpha[x]) + (alpha[x] >> 7));
+        }
+    }
+    return m_pixels;
 }
 
 void FluidGradientView::paintEvent(QPaintEvent *)
 {
+    if (m_colors.isEmpty())
+        return;
     QPainter p(this);
-    paintGradient(p, rect());
+    p.drawImage(QPointF(0, 0), framePixels());
 }

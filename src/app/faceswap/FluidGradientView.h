@@ -42,8 +42,10 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    // Paints the gradient into `area` (subclasses draw their content over it).
-    void paintGradient(QPainter &painter, const QRectF &area);
+    // The current frame at the view's pixel size; with a mask (an 8-bit alpha picture of that size)
+    // the frame takes its alpha from it, premultiplied. Enlarged here, not by the painter, so a
+    // frame costs one plain copy to the screen.
+    const QImage &framePixels(const QImage *mask = nullptr);
 
 private:
     void followClock();
@@ -62,4 +64,6 @@ private:
     QElapsedTimer m_sinceTick;
     QImage m_frame;
     bool m_frameStale = true;
+    QImage m_pixels;
+    bool m_pixelsStale = true;
 };

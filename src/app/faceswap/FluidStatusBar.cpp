@@ -89,30 +89,57 @@ QSize FluidStatusBar::sizeHint() const
 
 QSize FluidStatusBar::minimumSizeHint() const { return sizeHint(); }
 
-void FluidStatusBar::paintEvent(QPaintEvent *)
+void FluidStatusBar::refreshLayers()
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const QString key = QStringLiteral("%1|%2|%3x%4@%5").arg(m_symbol, m_text).arg(pixels.width()).arg(pixels.height()).arg(ratio);
+    if (key == m_layersFor)
+        return;
+    m_layersFor = key;
     const QRectF bounds = rect();
     const QPainterPath pill = roundedRectPath(bounds, std::min(cornerRadius, bounds.height() / 2));
-    p.setClipPath(pill);
-    paintGradient(p, bounds);
 
-    // Symbol and text, centred in the pill.
+    // Where the colours show: the pill, antialiased.
+    m_mask = QImage(pixels, QImage::Format_Alpha8);
+    m_mask.setDevicePixelRatio(ratio);
+    m_mask.fill(0);
+    {
+        QPainter p(&m_mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(pill, Qt::black);
+    }
+
+    // What lies over them, the same in every frame: symbol, text and ring.
+    m_overlay = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_overlay.setDevicePixelRatio(ratio);
+    m_overlay.fill(Qt::transparent);
+    QPainter p(&m_overlay);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(font());
+    p.setClipPath(pill);
     const QFontMetrics metrics = fontMetrics();
     const QSize content = contentSize();
     const QPointF origin(bounds.center().x() - content.width() / 2.0, bounds.center().y() - content.height() / 2.0);
     const int symbol = metrics.height();
-    const QImage icon = knockedOutSymbol(m_symbol, QSize(symbol, symbol) * 0.85, devicePixelRatioF());
+    const QImage icon = knockedOutSymbol(m_symbol, QSize(symbol, symbol) * 0.85, ratio);
     if (!icon.isNull())
         p.drawImage(origin + QPointF(symbol * 0.075, (content.height() - symbol * 0.85) / 2), icon);
     p.setPen(Qt::white);
     p.drawText(QRectF(origin.x() + symbol + kSymbolSpacing, origin.y(), metrics.horizontalAdvance(m_text) + 1,
                       content.height()),
                Qt::AlignLeft | Qt::AlignVCenter, m_text);
-
     // The ring lies inside the clip, so half of the stroke shows, as the clipped shape has it.
     p.setPen(QPen(QColor(255, 255, 255, int(255 * 0.6)), strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPath(pill);
+}
+
+void FluidStatusBar::paintEvent(QPaintEvent *)
+{
+    refreshLayers();
+    QPainter p(this);
+    if (!colors().isEmpty())
+        p.drawImage(QPointF(0, 0), framePixels(&m_mask));
+    p.drawImage(QPointF(0, 0), m_overlay);
 }

@@ -2,6 +2,7 @@
 
 #include "app/faceswap/FluidGradientView.h"
 
+#include <QImage>
 #include <QString>
 
 // A task state in a pill: its symbol and text in white over the moving status colours, ringed in
@@ -37,9 +38,14 @@ protected:
 private:
     void retranslateUi();
     QSize contentSize() const;
+    void refreshLayers();
 
     QString m_symbol;
     QString m_textKey;
     QString m_text;
     bool m_finished = false;
+    // Kept between frames: the pill's shape, and the symbol, text and ring drawn over the colours.
+    QImage m_mask;
+    QImage m_overlay;
+    QString m_layersFor;
 };

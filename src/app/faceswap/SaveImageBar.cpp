@@ -1,11 +1,11 @@
 #include "app/faceswap/SaveImageBar.h"
 
+#include "AppBasic/KitToast.h"
 #include "UIKit/KitIcon.h"
 #include "UIKit/KitStyles.h"
 #include "UIKit/Sharing.h"
 #include "language/LanguageSettings.h"
 #include "language/Localized.h"
-#include "overlay/ContainerManager.h"
 #include "platform/ImageLoader.h"
 #include "platform/ImageSaver.h"
 
@@ -22,14 +22,14 @@ const QString kNoPicture = QStringLiteral("❌ 不存在图片");
 void fetchForUse(const std::optional<QUrl> &url, QWidget *context, std::function<void(const QImage &)> use)
 {
     if (!url || url->isEmpty()) {
-        ContainerManager::showHUD(kNoPicture);
+        showKitToast(kNoPicture);
         return;
     }
     ImageLoader::shared().load(ImageRequest::remote(*url), context, [use = std::move(use)](const ImageResult &result) {
         if (result.status == ImageResult::Status::OwnerGone || result.status == ImageResult::Status::Cancelled)
             return;
         if (!result.ok()) {
-            ContainerManager::showHUD(kNoPicture + QStringLiteral("：") + result.error);
+            showKitToast(kNoPicture + QStringLiteral("：") + result.error);
             return;
         }
         use(result.image);
@@ -55,7 +55,7 @@ void saveRemoteImage(const std::optional<QUrl> &url, const QString &name, QWidge
     fetchForUse(url, context, [name, parent](const QImage &image) {
         ImageSaver::save(name, image, std::nullopt, [](bool saved, int stage) {
             if (!saved && stage == 3)
-                ContainerManager::showHUD(QStringLiteral("❌ ") + localized(QStringLiteral("图片保存失败")));
+                showKitToast(QStringLiteral("❌ ") + localized(QStringLiteral("图片保存失败")));
         }, parent);
     });
 }

@@ -7,6 +7,7 @@
 #include "UIKit/RemoteImageView.h"
 #include "platform/ImageLoader.h"
 
+#include <QHash>
 #include <QPainter>
 
 namespace {
@@ -17,6 +18,18 @@ constexpr qreal kSpinnerShare = 0.4;
 constexpr int kAspectProbeSide = 64;
 
 QColor placeholderColor(const QWidget *widget) { return widget->palette().color(QPalette::Window); }
+
+// The "photo" symbol at a size and tint, drawn once: pictures without an address repaint under
+// every clock tick and moving bar above them.
+QImage photoSymbol(QSize size, qreal ratio, const QColor &tint)
+{
+    static QHash<QString, QImage> cache;
+    const QString key = QStringLiteral("%1x%2@%3/%4").arg(size.width()).arg(size.height()).arg(ratio).arg(tint.rgba());
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, kitIconImage(QStringLiteral("photo"), size, ratio, tint));
+    return *it;
+}
 
 void placeSpinner(ActivityIndicator *spinner, const QRect &area, int maximum)
 {
@@ -122,22 +135,35 @@ void BigRoundedImage::resizeEvent(QResizeEvent *event)
 
 void BigRoundedImage::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = roundedRectPath(rect(), m_radius);
-    if (!m_url) {
-        QLinearGradient fade = LinearGradient::appGrayFade();
-        fade.setCoordinateMode(QGradient::ObjectBoundingMode);
-        p.fillPath(shape, fade);
-        const QSize side(missingSymbolSide, missingSymbolSide);
-        const QImage symbol = kitIconImage(QStringLiteral("photo"), side, devicePixelRatioF(), Qt::white);
-        p.setOpacity(missingSymbolOpacity);
-        p.drawImage(QRectF(rect().center() - QPointF(side.width() / 2.0, side.height() / 2.0), QSizeF(side)), symbol);
-        return;
+    // Drawn once per size and state, then copied: a moving background repaints this often.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const QString key = QStringLiteral("%1x%2@%3 %4 %5 %6")
+                            .arg(pixels.width()).arg(pixels.height()).arg(ratio).arg(m_radius)
+                            .arg(m_url ? (showsPicture() ? 2 : 1) : 0).arg(placeholderColor(this).rgba());
+    if (key != m_backgroundFor) {
+        m_backgroundFor = key;
+        m_background = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_background.setDevicePixelRatio(ratio);
+        m_background.fill(Qt::transparent);
+        QPainter p(&m_background);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPainterPath shape = roundedRectPath(rect(), m_radius);
+        if (!m_url) {
+            QLinearGradient fade = LinearGradient::appGrayFade();
+            fade.setCoordinateMode(QGradient::ObjectBoundingMode);
+            p.fillPath(shape, fade);
+            const QSize side(missingSymbolSide, missingSymbolSide);
+            p.setOpacity(missingSymbolOpacity);
+            p.drawImage(QRectF(rect().center() - QPointF(side.width() / 2.0, side.height() / 2.0), QSizeF(side)),
+                        photoSymbol(side, ratio, Qt::white));
+        } else if (!showsPicture()) {
+            // Under the picture: the window colour until it has arrived (and for good if it cannot).
+            p.fillPath(shape, placeholderColor(this));
+        }
     }
-    // Under the picture: the window colour until it has arrived (and for good if it cannot).
-    if (!showsPicture())
-        p.fillPath(shape, placeholderColor(this));
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), m_background);
 }
 
 class SmallRoundImage::Picture : public RemoteImageView
@@ -160,8 +186,7 @@ protected:
             QPainterPath clip;
             clip.addEllipse(circle);
             p.setClipPath(clip);
-            p.drawImage(circle, kitIconImage(QStringLiteral("photo"), size(), devicePixelRatioF(),
-                                             Color::appGray158()));
+            p.drawImage(circle, photoSymbol(size(), devicePixelRatioF(), Color::appGray158()));
             return;
         }
         if (state() != State::Loaded)

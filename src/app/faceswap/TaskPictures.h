@@ -63,6 +63,8 @@ private:
     std::function<void(const QImage &)> m_block;
     RemoteImageView *m_image;
     ActivityIndicator *m_spinner;
+    QImage m_background;
+    QString m_backgroundFor;
 };
 
 // A small round picture of a task's portrait or template with a gradient ring over it and a soft

@@ -1,31 +1,18 @@
 #pragma once
 
-// What the task-list suites share: tasks made on the local service, the toasts the screens show,
-// scrolling as a wheel does, and the footer's visible text.
+// What the task-list suites share: tasks made on the local service, scrolling as a wheel does,
+// and the footer's visible text.
 
 #include "UIKit/LoadMoreView.h"
-#include "app/faceswap/StatuBarIconImageView.h"
+#include "UIKit/RecyclingListView.h"
+#include "app/faceswap/StatuBarIconImageView.h" // FaceSwapTestSupport.h uses it whole
 
 #include "FaceSwapTestSupport.h"
-#include "UIKit/RecyclingListView.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
 #include <QWheelEvent>
-
-// The titles of the toasts the screens showed (the "HUD:" lines), oldest first.
-inline QStringList shownToasts()
-{
-    static const QRegularExpression title(QStringLiteral(R"re(^HUD:.*title: "(.*)", subTitle: )re"));
-    QStringList out;
-    for (const QString &line : LogCapture::lines()) {
-        const QRegularExpressionMatch m = title.match(line);
-        if (m.hasMatch())
-            out << m.captured(1);
-    }
-    return out;
-}
 
 // Adds tasks for the signed-in user until it has `count` (the newest first, as the service lists
 // them), made from the pictures of its first task. Gives the tasks as the service lists them.

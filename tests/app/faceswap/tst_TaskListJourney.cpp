@@ -83,6 +83,7 @@ class tst_TaskListJourney : public QObject
         m_service = std::make_unique<SignedInService>(QStringList{QStringLiteral("--quiet")} + arguments);
         QVERIFY2(m_service->start(), qPrintable(m_service->errorString()));
         m_model = std::make_unique<CreateTaskViewModel>(*m_keys);
+        LogCapture::clear(); // a keychain-less run says so once, at the first sign-in
     }
     ServiceProbe &probe() { return m_service->probe(); }
 
@@ -91,7 +92,6 @@ private Q_SLOTS:
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         LogCapture::install();
-        ContainerManager::shared();
         LanguageSettings::shared().setSelectedLanguage(Languages::zhHans);
     }
     void init()
@@ -174,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(taskPageOffsets(probe(), before), offsets);
         for (const QJsonObject &request : probe().requests(QStringLiteral("/tasks")).mid(before))
             QCOMPARE(request.value("queryItems").toObject().value("limit").toString(), QStringLiteral("10"));
-        QVERIFY2(shownToasts().isEmpty(), qPrintable(shownToasts().join(QLatin1Char('|'))));
+        QVERIFY2(LogCapture::toasts().isEmpty(), qPrintable(LogCapture::toasts().join(QLatin1Char('|'))));
 
         // Refreshing after the end reloads the first page and leaves the footer as it was.
         page.activateWindow();
@@ -343,7 +343,7 @@ private Q_SLOTS:
                 return reply->readAll();
             }());
         QCOMPARE(saved.size(), served.size());
-        QVERIFY(shownToasts().isEmpty());
+        QVERIFY(LogCapture::toasts().isEmpty());
 
         QTest::mouseClick(page.saveBar()->shareButton(), Qt::LeftButton);
         QMenu *menu = nullptr;
@@ -396,17 +396,17 @@ private Q_SLOTS:
         QWidget context;
         saveRemoteImage(url, name, &context);
         if (!toast.isEmpty())
-            QTRY_VERIFY_WITH_TIMEOUT(!shownToasts().isEmpty(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!LogCapture::toasts().isEmpty(), 10000);
         else
             QTRY_VERIFY_WITH_TIMEOUT(!proposedNames.isEmpty(), 10000);
         QTest::qWait(100);
         if (toast.isEmpty()) {
-            QVERIFY(shownToasts().isEmpty());
+            QVERIFY(LogCapture::toasts().isEmpty());
         } else {
-            QCOMPARE(shownToasts().size(), 1);
-            QVERIFY2(shownToasts().first().startsWith(toast), qPrintable(shownToasts().first()));
+            QCOMPARE(LogCapture::toasts().size(), 1);
+            QVERIFY2(LogCapture::toasts().first().startsWith(toast), qPrintable(LogCapture::toasts().first()));
             if (toast.endsWith(QStringLiteral("：")))
-                QVERIFY(shownToasts().first().size() > toast.size()); // the reason follows
+                QVERIFY(LogCapture::toasts().first().size() > toast.size()); // the reason follows
         }
         // Without a picture the dialog never opens.
         QCOMPARE(proposedNames, proposed.isEmpty() ? QStringList() : QStringList{proposed});

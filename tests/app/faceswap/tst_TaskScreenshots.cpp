@@ -1,6 +1,7 @@
 #include "UIKit/Color.h"
 #include "UIKit/ThemePalette.h"
 #include "app/faceswap/CreateTaskViewModel.h"
+#include "app/faceswap/StatusFluidGradientBar.h"
 #include "app/faceswap/TaskCard.h"
 #include "app/faceswap/TaskDetailView.h"
 #include "app/faceswap/TaskListView.h"
@@ -37,7 +38,7 @@ class tst_TaskScreenshots : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_config;
-    SignedInService m_service{{QStringLiteral("--quiet"), QStringLiteral("--task-delay"), QStringLiteral("2500")}};
+    SignedInService m_service;
     std::vector<FaceTask> m_tasks;
 
 private Q_SLOTS:
@@ -45,19 +46,20 @@ private Q_SLOTS:
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         LogCapture::install();
-        ContainerManager::shared();
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QFont font = QApplication::font();
         font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Color Emoji")});
         QApplication::setFont(font);
         Color::setAppThemeColor(QColor(0x38, 0xB2, 0xCD));
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        // A task whose template the service cannot read fails; one made last still runs.
+        // A task whose template the service cannot read fails at once; one made last runs on.
+        QVERIFY(m_service.probe().setFaults({{"taskDelayMs", 0}}));
         const std::vector<FaceTask> seeded = seedTasks(1);
         QCOMPARE(int(seeded.size()), 1);
         awaitTask(NetworkAPIInteractor::shared().addTask(
             m_service.process().originText() + QStringLiteral("/images/gone/public"), seeded.front().Source->toString()));
-        QTest::qWait(2700);
+        seedTasks(2); // lists them, which settles the failed one
+        QVERIFY(m_service.probe().setFaults({{"taskDelayMs", 600000}}));
         m_tasks = seedTasks(3);
         QCOMPARE(int(m_tasks.size()), 3);
     }
@@ -109,7 +111,8 @@ private Q_SLOTS:
         TaskDetailView runningDetail(running, model);
         runningDetail.resize(560, 980);
         runningDetail.show();
-        QTRY_VERIFY_WITH_TIMEOUT(runningDetail.sourceImage()->showsPicture(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(runningDetail.sourceImage()->showsPicture() && runningDetail.hasLoaded(), 10000);
+        QVERIFY(runningDetail.statusBar()->isVisible());
         QTest::qWait(400);
         QVERIFY(runningDetail.grab().save(QDir(outputDir()).filePath(QStringLiteral("taskdetail-running") + suffix)));
     }
