@@ -45,6 +45,7 @@ const QList<QColor> &FluidStatusBar::statusColorPool()
 
 FluidStatusBar::FluidStatusBar(QWidget *parent) : FluidGradientView(statusColorPool(), 0, parent)
 {
+    setFrameInterval(frameMs);
     setFont(roundedSystemFont(fontSize, QFont::Medium));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     retranslateOnLanguageChange(this, [this] { retranslateUi(); });

@@ -27,6 +27,8 @@ public:
     // The nine status colours, in their order.
     static const QList<QColor> &statusColorPool();
     static constexpr qreal runningSpeed = 1.5;
+    // Twenty frames a second: the colours drift slowly, and a list may show several bars at once.
+    static constexpr int frameMs = 50;
     static constexpr qreal padding = 6;
     static constexpr qreal cornerRadius = 22;
     static constexpr qreal strokeWidth = 3;

@@ -32,7 +32,8 @@ constexpr qreal kPanelFeather = 22;
 
 } // namespace
 
-// The frosted band over the picture's lower part.
+// The frosted band over the picture's lower part, drawn once per size and palette: the moving
+// state bar on it repaints it many times a second.
 class TaskCard::Panel : public QWidget
 {
 public:
@@ -41,21 +42,35 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        // The picture's lower corners are the panel's.
-        p.setClipPath(roundedRectPath(QRectF(0, -cornerRadius, width(), height() + cornerRadius), cornerRadius));
+        const qreal ratio = devicePixelRatioF();
         const bool dark = Color::isDarkAppearance();
         QColor fill = palette().color(QPalette::Window);
         fill = dark ? fill.lighter(115) : fill.darker(104);
         fill.setAlphaF(0.78f);
-        QColor clear = fill;
-        clear.setAlpha(0);
-        QLinearGradient band(QPointF(0, 0), QPointF(0, std::min<qreal>(kPanelFeather, height())));
-        band.setColorAt(0, clear);
-        band.setColorAt(1, fill);
-        p.fillRect(rect(), band);
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (m_band.size() != pixels || m_bandColor != fill || m_band.devicePixelRatio() != ratio) {
+            m_bandColor = fill;
+            m_band = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            m_band.setDevicePixelRatio(ratio);
+            m_band.fill(Qt::transparent);
+            QPainter p(&m_band);
+            p.setRenderHint(QPainter::Antialiasing);
+            // The picture's lower corners are the panel's.
+            p.setClipPath(roundedRectPath(QRectF(0, -cornerRadius, width(), height() + cornerRadius), cornerRadius));
+            QColor clear = fill;
+            clear.setAlpha(0);
+            QLinearGradient band(QPointF(0, 0), QPointF(0, std::min<qreal>(kPanelFeather, height())));
+            band.setColorAt(0, clear);
+            band.setColorAt(1, fill);
+            p.fillRect(rect(), band);
+        }
+        QPainter p(this);
+        p.drawImage(QPointF(0, 0), m_band);
     }
+
+private:
+    QImage m_band;
+    QColor m_bandColor;
 };
 
 // Above everything: the stamp and the selection ring.
