@@ -166,6 +166,9 @@ TaskCard::TaskCard(QWidget *parent)
 
 void TaskCard::setTask(const FaceTask &task)
 {
+    // A card given another task (the list reuses cards) starts with its own flag, as a new one.
+    if (task.ID != m_task.ID && m_completed)
+        resetTaskCompleted();
     m_task = task;
     m_picture->setImageURL(task.OutputURL);
     m_source->setImageURL(task.Source);

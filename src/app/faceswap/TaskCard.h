@@ -33,9 +33,8 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
 
-    // The card's completion flag (see ClockAndTimeView); a card given another row starts afresh.
+    // The card's completion flag (see ClockAndTimeView); a card given another task starts afresh.
     bool isTaskCompleted() const { return m_completed; }
-    void resetTaskCompleted();
 
     bool showsStamp() const;
     // The rounded picture area inside the room kept for the shadow.
@@ -70,6 +69,7 @@ private:
     class Overlay;
     void layoutParts();
     void applyCompletion();
+    void resetTaskCompleted();
 
     FaceTask m_task;
     bool m_selected = false;

@@ -41,11 +41,6 @@ TaskListView::TaskListView(CreateTaskViewModel &model, ThreeStore &store, QWidge
         [this](QWidget *row, int index) {
             auto *card = static_cast<TaskCard *>(row);
             const FaceTask &task = m_model.tasks().at(index);
-            // A card reused for another row starts with its own flag, as a new card would.
-            if (card->property("row").toInt() != index) {
-                card->setProperty("row", index);
-                card->resetTaskCompleted();
-            }
             card->setTask(task);
             card->setSelected(isShownInDetail(task));
         },
