@@ -9,6 +9,8 @@
 // with three running cards in view. Interleaved repetitions; the first pass of each also loads
 // the pictures.
 
+#include "BenchSupport.h"
+
 #include "AppBasic/DateUtilities.h"
 #include "VelnoriaAPI/NetworkAPIInteractor.h"
 #include "app/faceswap/CreateTaskViewModel.h"
@@ -361,14 +363,20 @@ int main(int argc, char **argv)
     std::printf("\nworst over %d runs:\n", kRepetitions);
     print("tasklist/app", worstApp);
     print("tasklist/bare", worstBare);
+    const auto ratio = [](double ours, double reference) { return ours / std::max(1e-9, reference); };
     std::printf("worst GUI stall scrolling: app %.2f ms (goal <= 16 ms), bare %.2f ms, ratio app/bare = %.2f\n",
-                worstApp.worstStepMs, worstBare.worstStepMs, worstApp.worstStepMs / std::max(1e-9, worstBare.worstStepMs));
+                worstApp.worstStepMs, worstBare.worstStepMs, ratio(worstApp.worstStepMs, worstBare.worstStepMs));
     std::printf("CPU per second idle with the clocks running: app %.2f %% of one core (goal <= 2 %%), bare %.2f %%, "
                 "ratio app/bare = %.2f\n",
-                worstApp.idleCpuPercent, worstBare.idleCpuPercent,
-                worstApp.idleCpuPercent / std::max(1e-9, worstBare.idleCpuPercent));
+                worstApp.idleCpuPercent, worstBare.idleCpuPercent, ratio(worstApp.idleCpuPercent, worstBare.idleCpuPercent));
     std::printf("1,000 tasks arriving: app %.1f ms, bare %.1f ms, ratio app/bare = %.3f\n", worstApp.landMs,
-                worstBare.landMs, worstApp.landMs / std::max(1e-9, worstBare.landMs));
+                worstBare.landMs, ratio(worstApp.landMs, worstBare.landMs));
+    bench::figure("task list, 1,000 tasks scrolled, worst GUI stall (ours / all cards)",
+                  bench::format("%.1f ms", worstApp.worstStepMs), bench::format("%.1f ms", worstBare.worstStepMs),
+                  ratio(worstApp.worstStepMs, worstBare.worstStepMs), "ours <= 16 ms");
+    bench::figure("task list at rest, 100 running, CPU of one core (ours / all cards)",
+                  bench::format("%.2f %%", worstApp.idleCpuPercent), bench::format("%.2f %%", worstBare.idleCpuPercent),
+                  ratio(worstApp.idleCpuPercent, worstBare.idleCpuPercent), "ours <= 2 %");
     std::printf("a running task's page at rest (clock, moving bar and background): %.2f %% of one core\n",
                 detailIdleCpuPercent(server.origin()));
     return 0;

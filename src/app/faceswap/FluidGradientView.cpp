@@ -6,6 +6,7 @@
 #include <QShowEvent>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -14,6 +15,7 @@ namespace {
 constexpr qreal kPointsPerCell = 8;
 constexpr int kMinCells = 4;
 constexpr int kMaxCells = 48;
+constexpr qint64 kHalfRowsAbovePixels = 150000;
 // Time runs this much slower than the speed says, so speed 1 is a calm drift.
 constexpr qreal kTimeScale = 0.35;
 
@@ -232,11 +234,18 @@ const QImage &FluidGradientView::framePixels(const QImage *mask)
             wide[size_t(y) * size_t(dw) + size_t(x)] = mixPixels(row[c.lower], row[c.upper], c.weight);
         }
     }
+    // A large unmasked view (a page's background) takes every other row from the one above: the
+    // colours change too slowly across two pixels for anyone to see the difference.
+    const bool halfRows = !mask && qint64(dw) * dh > kHalfRowsAbovePixels;
     for (int y = 0; y < dh; ++y) {
+        auto *out = reinterpret_cast<quint32 *>(m_pixels.scanLine(y));
+        if (halfRows && (y & 1)) {
+            std::memcpy(out, m_pixels.constScanLine(y - 1), size_t(dw) * sizeof(quint32));
+            continue;
+        }
         const Sample r = sourceAt(y, dh, sh);
         const quint32 *top = wide.data() + size_t(r.lower) * size_t(dw);
         const quint32 *bottom = wide.data() + size_t(r.upper) * size_t(dw);
-        auto *out = reinterpret_cast<quint32 *>(m_pixels.scanLine(y));
         if (!mask) {
             for (int x = 0; x < dw; ++x)
                 out[x] = mixPixels(top[x], bottom[x], r.weight) | 0xFF000000u;

@@ -77,9 +77,9 @@ void FluidStatusBar::retranslateUi()
 
 QSize FluidStatusBar::contentSize() const
 {
+    // The symbol is as tall as a line of text, and as wide.
     const QFontMetrics metrics = fontMetrics();
-    const int symbol = metrics.height();
-    return QSize(symbol + kSymbolSpacing + metrics.horizontalAdvance(m_text), std::max(symbol, metrics.height()));
+    return QSize(metrics.height() + kSymbolSpacing + metrics.horizontalAdvance(m_text), metrics.height());
 }
 
 QSize FluidStatusBar::sizeHint() const
