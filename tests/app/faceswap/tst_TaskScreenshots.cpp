@@ -1,5 +1,3 @@
-#include "UIKit/Color.h"
-#include "UIKit/ThemePalette.h"
 #include "app/faceswap/CreateTaskViewModel.h"
 #include "app/faceswap/StatusFluidGradientBar.h"
 #include "app/faceswap/TaskCard.h"
@@ -8,12 +6,11 @@
 #include "app/faceswap/TaskPictures.h"
 #include "app/shell/GlobalKeys.h"
 #include "app/shell/ThreeStore.h"
-#include "language/LanguageSettings.h"
 
+#include "ScreenshotLooks.h"
 #include "TaskTestSupport.h"
 
 #include <QDir>
-#include <QStyleFactory>
 #include <QTemporaryDir>
 
 namespace {
@@ -46,11 +43,7 @@ private Q_SLOTS:
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         LogCapture::install();
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QFont font = QApplication::font();
-        font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Color Emoji")});
-        QApplication::setFont(font);
-        Color::setAppThemeColor(QColor(0x38, 0xB2, 0xCD));
+        ScreenshotLooks::useAppLook();
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
         // A task whose template the service cannot read fails at once; one made last runs on.
         QVERIFY(m_service.probe().setFaults({{"taskDelayMs", 0}}));
@@ -66,20 +59,13 @@ private Q_SLOTS:
 
     void shots_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<bool>("chinese");
-        QTest::newRow("light zh") << false << true;
-        QTest::newRow("dark zh") << true << true;
-        QTest::newRow("light en") << false << false;
-        QTest::newRow("dark en") << true << false;
+        ScreenshotLooks::addRows();
     }
     void shots()
     {
         QFETCH(bool, dark);
         QFETCH(bool, chinese);
-        qApp->setPalette(tovixPalette(dark ? ColorScheme::dark : ColorScheme::light));
-        LanguageSettings::shared().setSelectedLanguage(chinese ? Languages::zhHans : Languages::en);
-        const QString suffix = QStringLiteral("-%1-%2.png").arg(dark ? "dark" : "light", chinese ? "zh" : "en");
+        ScreenshotLooks::apply(dark, chinese);
         GlobalKeys keys;
         CreateTaskViewModel model(keys);
         ThreeStore store;
@@ -95,7 +81,7 @@ private Q_SLOTS:
                 QTRY_VERIFY_WITH_TIMEOUT(picturesIn(list.cardAt(row)), 10000);
         }
         QTest::qWait(400); // the fade-ins
-        QVERIFY(list.grab().save(QDir(outputDir()).filePath(QStringLiteral("tasklist") + suffix)));
+        QVERIFY(list.grab().save(QDir(outputDir()).filePath(ScreenshotLooks::fileName("tasklist", dark, chinese))));
 
         const FaceTask finished = model.tasks().at(2);
         QCOMPARE(finished.TaskStatus, FaceTaskStatus::success);
@@ -105,7 +91,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(detail.resultPicture()->showsPicture() && detail.sourceImage()->showsPicture()
                                      && detail.targetImage()->showsPicture(), 10000);
         QTest::qWait(400);
-        QVERIFY(detail.grab().save(QDir(outputDir()).filePath(QStringLiteral("taskdetail") + suffix)));
+        QVERIFY(detail.grab().save(QDir(outputDir()).filePath(ScreenshotLooks::fileName("taskdetail", dark, chinese))));
 
         const FaceTask running = model.tasks().at(0);
         TaskDetailView runningDetail(running, model);
@@ -114,7 +100,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(runningDetail.sourceImage()->showsPicture() && runningDetail.hasLoaded(), 10000);
         QVERIFY(runningDetail.statusBar()->isVisible());
         QTest::qWait(400);
-        QVERIFY(runningDetail.grab().save(QDir(outputDir()).filePath(QStringLiteral("taskdetail-running") + suffix)));
+        QVERIFY(runningDetail.grab().save(QDir(outputDir()).filePath(ScreenshotLooks::fileName("taskdetail-running", dark, chinese))));
     }
 };
 
