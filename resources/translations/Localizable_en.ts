@@ -384,6 +384,10 @@
         <translation>Removing background</translation>
     </message>
     <message>
+        <source>秒</source>
+        <translation>s</translation>
+    </message>
+    <message>
         <source>创建于</source>
         <translation>Created</translation>
     </message>
@@ -410,6 +414,14 @@
     <message>
         <source>图片会从你的账户中移除，无法恢复。</source>
         <translation>It is removed from your account and cannot be restored.</translation>
+    </message>
+    <message>
+        <source>保存图片</source>
+        <translation>Save Picture</translation>
+    </message>
+    <message>
+        <source>图片保存失败</source>
+        <translation>The picture could not be saved</translation>
     </message>
 </context>
 </TS>

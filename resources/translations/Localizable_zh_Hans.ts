@@ -384,6 +384,10 @@
         <translation>移除背景中</translation>
     </message>
     <message>
+        <source>秒</source>
+        <translation>秒</translation>
+    </message>
+    <message>
         <source>创建于</source>
         <translation>创建于</translation>
     </message>
@@ -410,6 +414,14 @@
     <message>
         <source>图片会从你的账户中移除，无法恢复。</source>
         <translation>图片会从你的账户中移除，无法恢复。</translation>
+    </message>
+    <message>
+        <source>保存图片</source>
+        <translation>保存图片</translation>
+    </message>
+    <message>
+        <source>图片保存失败</source>
+        <translation>图片保存失败</translation>
     </message>
 </context>
 </TS>

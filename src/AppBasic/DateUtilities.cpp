@@ -208,10 +208,9 @@ QString shortDateText(const QDateTime &date, const QDateTime &now)
     return dateText(date, QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
-RelativeAge relativeAgeText(const QDateTime &date, const QDateTime &now, const QLocale &locale)
+QString largestUnitText(const QDateTime &from, const QDateTime &to, const QLocale &locale)
 {
-    const bool isPast = now > date;
-    const auto units = isPast ? differences(date, now, locale) : differences(now, date, locale);
+    const auto units = from <= to ? differences(from, to, locale) : differences(to, from, locale);
     // Only the largest unit that is not zero; nothing but zeros writes zero seconds.
     UnitCount largest = units.back();
     for (const auto &u : units) {
@@ -220,7 +219,13 @@ RelativeAge relativeAgeText(const QDateTime &date, const QDateTime &now, const Q
             break;
         }
     }
-    const QString duration = formatMeasures({largest}, locale);
+    return formatMeasures({largest}, locale);
+}
+
+RelativeAge relativeAgeText(const QDateTime &date, const QDateTime &now, const QLocale &locale)
+{
+    const bool isPast = now > date;
+    const QString duration = largestUnitText(date, now, locale);
     const QString suffix = kitResourceBundle().localizedString(isPast ? QStringLiteral("前") : QStringLiteral("后"), locale);
     return {duration + QLatin1Char(' ') + suffix, isPast};
 }

@@ -29,6 +29,10 @@ QString dateText(const QDateTime &date, const QString &pattern, const QLocale &l
 // "HH:mm" for a date of today, "MM-dd HH:mm" for one of this year, else "yyyy-MM-dd HH:mm".
 QString shortDateText(const QDateTime &date, const QDateTime &now = QDateTime::currentDateTime());
 
+// The time between two dates in its largest unit only, whole units, written out in words
+// ("1 minute" for 90 seconds, "1分钟"), whichever date comes first.
+QString largestUnitText(const QDateTime &from, const QDateTime &to, const QLocale &locale = QLocale::system());
+
 struct RelativeAge {
     QString text;
     bool isPast = false;

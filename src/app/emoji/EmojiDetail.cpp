@@ -2,9 +2,9 @@
 
 #include "app/emoji/CreateEmojiTaskViewModel.h"
 #include "app/emoji/EmojiStateViews.h"
-#include "app/emoji/FluidGradientView.h"
+#include "app/faceswap/FluidGradientView.h"
+#include "app/faceswap/SaveImageBar.h"
 #include "AppBasic/DateUtilities.h"
-#include "AppBasic/KitToast.h"
 #include "UIKit/ActivityIndicator.h"
 #include "UIKit/CardFrame.h"
 #include "UIKit/Color.h"
@@ -12,9 +12,6 @@
 #include "VelnoriaAPI/NetworkAPIInteractor.h"
 #include "language/LanguageSettings.h"
 #include "language/Localized.h"
-#include "platform/ImageLoader.h"
-#include "platform/ImageSaver.h"
-#include "platform/ShareMenu.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -89,6 +86,7 @@ EmojiDetail::EmojiDetail(EmojiTask task, CreateEmojiTaskViewModel &model, QWidge
 {
     setObjectName(QStringLiteral("EmojiDetail"));
     m_background = new FluidGradientView(QList<QColor>{Color::appForestGreen(), Color::appThemeColor(), Color::appSlate()}, 1.0, this);
+    m_background->setFrameInterval(FluidGradientView::backgroundFrameMs);
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -151,9 +149,10 @@ void EmojiDetail::build()
         m_column->addWidget(first, 0, Qt::AlignHCenter);
         connect(m_noBkg, &CoerImage::resultChanged, this, &EmojiDetail::showNoBackgroundResult);
         showNoBackgroundResult(m_noBkg->result());
-        connect(m_saveNoBkg, &QPushButton::clicked, this, [this] { save(m_task.OutputNoBkgURL, noBackgroundName()); });
+        connect(m_saveNoBkg, &QPushButton::clicked, this,
+                [this] { saveRemoteImage(m_task.OutputNoBkgURL, noBackgroundName(), this); });
         connect(m_shareNoBkg, &QPushButton::clicked, this,
-                [this] { share(m_task.OutputNoBkgURL, noBackgroundName(), m_shareNoBkg); });
+                [this] { shareRemoteImage(m_task.OutputNoBkgURL, noBackgroundName(), m_shareNoBkg); });
 
         // With its background, on a white card whose bar saves or shares it whatever its result.
         auto *card = new CardFrame(Qt::white, 22, 4, m_content);
@@ -177,8 +176,9 @@ void EmojiDetail::build()
         m_bkgFrame = framed(card, m_content);
         m_bkgFrame->setContentsMargins(0, 20, 0, 0);
         m_column->addWidget(m_bkgFrame, 0, Qt::AlignHCenter);
-        connect(m_saveBkg, &QPushButton::clicked, this, [this] { save(m_task.OutputURL, backgroundName()); });
-        connect(m_shareBkg, &QPushButton::clicked, this, [this] { share(m_task.OutputURL, backgroundName(), m_shareBkg); });
+        connect(m_saveBkg, &QPushButton::clicked, this, [this] { saveRemoteImage(m_task.OutputURL, backgroundName(), this); });
+        connect(m_shareBkg, &QPushButton::clicked, this,
+                [this] { shareRemoteImage(m_task.OutputURL, backgroundName(), m_shareBkg); });
         m_caption = caption(m_content);
         m_caption->setAlignment(Qt::AlignCenter);
         m_column->addWidget(m_caption);
@@ -241,43 +241,6 @@ QCoro::Task<> EmojiDetail::refreshTask()
         build(); // new addresses: the pictures load anew
         resizeEvent(nullptr);
     }
-}
-
-void EmojiDetail::withPicture(const std::optional<QUrl> &url, std::function<void(const QImage &)> use)
-{
-    if (!url || url->isEmpty()) {
-        showKitToast(QStringLiteral("❌ 不存在图片"));
-        return;
-    }
-    // The full picture, from the cache when it is there.
-    ImageLoader::shared().load(ImageRequest::remote(*url), this, [use = std::move(use)](const ImageResult &result) {
-        if (result.status == ImageResult::Status::OwnerGone || result.status == ImageResult::Status::Cancelled)
-            return;
-        if (!result.ok()) {
-            showKitToast(QStringLiteral("❌ 不存在图片：") + result.error);
-            return;
-        }
-        use(result.image);
-    });
-}
-
-void EmojiDetail::save(const std::optional<QUrl> &url, const QString &name)
-{
-    QPointer<EmojiDetail> self(this);
-    withPicture(url, [self, name](const QImage &image) {
-        if (self)
-            ImageSaver::save(name, image, std::nullopt, {}, self->window());
-    });
-}
-
-void EmojiDetail::share(const std::optional<QUrl> &url, const QString &name, QWidget *anchor)
-{
-    QPointer<QWidget> target(anchor);
-    withPicture(url, [target, name](const QImage &image) {
-        if (target)
-            showShareMenu(target, ShareItem::ofImage(image, ImageSaver::sanitizedFileName(name)),
-                          [](const QString &symbol) { return kitIcon(symbol); });
-    });
 }
 
 void EmojiDetail::resizeEvent(QResizeEvent *event)

@@ -59,9 +59,6 @@ private:
     void showNoBackgroundResult(CoerImage::Result result);
     void retranslateUi();
     // Fetches the full picture, then saves it (or offers the share menu under `anchor`).
-    void withPicture(const std::optional<QUrl> &url, std::function<void(const QImage &)> use);
-    void save(const std::optional<QUrl> &url, const QString &name);
-    void share(const std::optional<QUrl> &url, const QString &name, QWidget *anchor);
 
     EmojiTask m_task;
     CreateEmojiTaskViewModel &m_model;

@@ -1,6 +1,5 @@
 #include "app/emoji/EmojiStateViews.h"
 
-#include "app/emoji/FluidGradientView.h"
 #include "UIKit/Color.h"
 #include "UIKit/KitIcon.h"
 #include "language/Localized.h"
@@ -101,55 +100,15 @@ void EmojiStateTag::changeEvent(QEvent *event)
 }
 
 EmojiStatusFluidGradientBar::EmojiStatusFluidGradientBar(EmojiTaskStatus status, QWidget *parent)
-    : QWidget(parent), m_status(status), m_icon(new QLabel(this)), m_title(new QLabel(this))
+    : FluidStatusBar(parent), m_status(status)
 {
     setObjectName(QStringLiteral("emojiStatusBar"));
-    QList<QColor> pool;
-    for (int i = 0; i < 9; ++i)
-        pool << Color::appPoolColor(i);
-    m_gradient = new FluidGradientView(pool, speedFor(status), this);
-    m_gradient->lower();
-    QColor stroke(Qt::white);
-    stroke.setAlphaF(0.6);
-    m_gradient->setShape(22, stroke, 3);
-    auto *layout = rowLayout(this, m_icon, m_title, QMargins(12, 6, 12, 6));
-    layout->insertStretch(0);
-    layout->addStretch();
-    QFont font = m_title->font();
-    font.setWeight(QFont::Medium);
-    m_title->setFont(font);
-    refresh();
+    setStatus(status);
 }
 
 void EmojiStatusFluidGradientBar::setStatus(EmojiTaskStatus status)
 {
     m_status = status;
-    refresh();
-}
-
-QString EmojiStatusFluidGradientBar::text() const
-{
-    return m_title->text();
-}
-
-void EmojiStatusFluidGradientBar::refresh()
-{
-    fillRow(m_icon, m_title, m_status, 16);
-    m_gradient->setSpeed(speedFor(m_status));
-    setSizePolicy(m_status == EmojiTaskStatus::Done ? QSizePolicy::Maximum : QSizePolicy::Expanding,
-                  QSizePolicy::Fixed);
-    update();
-}
-
-void EmojiStatusFluidGradientBar::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    m_gradient->setGeometry(rect());
-}
-
-void EmojiStatusFluidGradientBar::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
-        refresh();
+    setState(::symbolName(status), titleKey(status), status == EmojiTaskStatus::Done,
+             status == EmojiTaskStatus::processing);
 }

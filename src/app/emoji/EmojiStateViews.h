@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/faceswap/FluidStatusBar.h"
 #include "records/EmojiTaskStatus.h"
 
 #include <QColor>
 #include <QWidget>
 
-class FluidGradientView;
 class QLabel;
 
 // The colour a state is shown in.
@@ -36,29 +36,18 @@ private:
     int m_pointSize;
 };
 
-// The state of a task still under way, over a moving gradient of the status colours, with a white
-// outline; it fills its row unless the task is done, and only "processing" animates.
-class EmojiStatusFluidGradientBar : public QWidget
+// The state of an emoji task in the shared state pill: "Done" hugs its content, any other state
+// fills its row, only "processing" moves its colours.
+class EmojiStatusFluidGradientBar : public FluidStatusBar
 {
     Q_OBJECT
 public:
     explicit EmojiStatusFluidGradientBar(EmojiTaskStatus status, QWidget *parent = nullptr);
     void setStatus(EmojiTaskStatus status);
     EmojiTaskStatus status() const { return m_status; }
-    QString text() const;
-    FluidGradientView *gradient() const { return m_gradient; }
 
-    static qreal speedFor(EmojiTaskStatus status) { return status == EmojiTaskStatus::processing ? 1.5 : 0; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    static qreal speedFor(EmojiTaskStatus status) { return status == EmojiTaskStatus::processing ? runningSpeed : 0; }
 
 private:
-    void refresh();
-
     EmojiTaskStatus m_status;
-    FluidGradientView *m_gradient;
-    QLabel *m_icon;
-    QLabel *m_title;
 };

@@ -214,6 +214,27 @@ QCoro::Task<QList<FaceTask>> CreateTaskViewModel::fetchTasks(std::optional<qint6
     co_return page;
 }
 
+QCoro::Task<std::optional<FaceTask>> CreateTaskViewModel::fetchTaskInfo(QString taskID)
+{
+    const QPointer<CreateTaskViewModel> self(this);
+    auto call = NetworkAPIInteractor::shared().getTaskInfo(taskID, this);
+    const auto reply = co_await call;
+    if (!self || !reply || !reply->data)
+        co_return std::nullopt;
+    applyFreshTask(*reply->data);
+    co_return *reply->data;
+}
+
+bool CreateTaskViewModel::applyFreshTask(const FaceTask &task)
+{
+    const auto held = std::find_if(m_tasks.begin(), m_tasks.end(), [&task](const FaceTask &t) { return t.ID == task.ID; });
+    if (held == m_tasks.end())
+        return false;
+    *held = task;
+    Q_EMIT tasksChanged();
+    return true;
+}
+
 QCoro::Task<QList<JIN>> CreateTaskViewModel::fetchLatesJINs(std::optional<qint64> offset, qint64 limit,
                                                            JIN_Category category)
 {

@@ -79,6 +79,12 @@ public:
     // After a sign-out: the user's portraits, tasks and own bodies go; the service's templates and
     // categories stay.
     void forgetUser();
+    // The task as the service has it now, put in place of the first held task with its ID (a
+    // task not held leaves the list alone). Ends with the model, not with the page that asked, so
+    // a late reply still updates the list. Nothing when the request failed.
+    QCoro::Task<std::optional<FaceTask>> fetchTaskInfo(QString taskID);
+    // Puts a fresh record in place of the first held task with the same ID; false when none.
+    bool applyFreshTask(const FaceTask &task);
     // One page of a category's templates, throttled to one request per category per 500 ms (a
     // dropped call gives an empty page at once and leaves the cache alone; so does a failed one,
     // after its toast). Gives the page.

@@ -3,6 +3,8 @@
 #include "app/faceswap/CreateNewTaskView.h"
 #include "app/faceswap/CreateTaskViewModel.h"
 #include "app/faceswap/PreviewNewTaskView.h"
+#include "app/faceswap/TaskDetailView.h"
+#include "app/faceswap/TaskListView.h"
 #include "app/faceswap/UploadProgressView.h"
 #include "app/shell/PageRegistry.h"
 
@@ -13,6 +15,11 @@ void registerFaceSwapPages(PageRegistry &pages)
                          [](const AppPage &, QWidget *parent) -> QWidget * { return new CreateNewTaskView(parent); });
     pages.setPageBuilder(AppPage::Kind::previewNewTask,
                          [](const AppPage &, QWidget *parent) -> QWidget * { return new PreviewNewTaskView(parent); });
+    pages.setPageBuilder(AppPage::Kind::tasklist,
+                         [](const AppPage &, QWidget *parent) -> QWidget * { return new TaskListView(parent); });
+    pages.setPageBuilder(AppPage::Kind::taskDetail, [](const AppPage &page, QWidget *parent) -> QWidget * {
+        return page.faceTask() ? new TaskDetailView(*page.faceTask(), parent) : nullptr;
+    });
     pages.setRefreshAction([&model] { model.fetchAll(); }); // runs on by itself
     pages.setUploadPanelBuilder([](QWidget *parent) -> QWidget * { return new UploadProgressView(parent); });
     pages.addSignOutAction([&model] { model.forgetUser(); });

@@ -4,19 +4,16 @@
 #include "app/emoji/EmojiListView.h"
 #include "app/emoji/PublicEmojiGridView.h"
 #include "app/shell/ThreeStore.h"
-#include "UIKit/Color.h"
-#include "UIKit/ThemePalette.h"
-#include "language/LanguageSettings.h"
 
 #include "UIKit/RemoteImageView.h"
 #include "app/faceswap/StatuBarIconImageView.h"
 
 #include "FaceSwapTestSupport.h"
+#include "ScreenshotLooks.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QStyleFactory>
 #include <QTemporaryDir>
 
 // Pictures of the three sticker pages and the sticker page, light and dark, Chinese and English,
@@ -31,8 +28,7 @@ class tst_EmojiScreenshots : public QObject
     {
         QDir dir = QDir::current();
         dir.mkpath(QStringLiteral("emoji-screenshots"));
-        return dir.filePath(QStringLiteral("emoji-screenshots/%1-%2-%3.png")
-                                .arg(QLatin1String(what), dark ? "dark" : "light", chinese ? "zh" : "en"));
+        return dir.filePath(QStringLiteral("emoji-screenshots/") + ScreenshotLooks::fileName(what, dark, chinese));
     }
     static void shoot(QWidget &page, const QString &file)
     {
@@ -45,29 +41,20 @@ private Q_SLOTS:
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         LogCapture::install();
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QFont font = QApplication::font();
-        font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Color Emoji")});
-        QApplication::setFont(font);
+        ScreenshotLooks::useAppLook();
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
         QVERIFY(m_service.probe().setFaults({{"emojiDelayMs", 0}}));
     }
 
     void shots_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<bool>("chinese");
-        QTest::newRow("light zh") << false << true;
-        QTest::newRow("dark zh") << true << true;
-        QTest::newRow("light en") << false << false;
-        QTest::newRow("dark en") << true << false;
+        ScreenshotLooks::addRows();
     }
     void shots()
     {
         QFETCH(bool, dark);
         QFETCH(bool, chinese);
-        qApp->setPalette(tovixPalette(dark ? ColorScheme::dark : ColorScheme::light));
-        LanguageSettings::shared().setSelectedLanguage(chinese ? Languages::zhHans : Languages::en);
+        ScreenshotLooks::apply(dark, chinese);
         CreateEmojiTaskViewModel model;
         ThreeStore store;
         {

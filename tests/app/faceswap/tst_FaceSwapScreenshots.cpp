@@ -5,19 +5,16 @@
 #include "app/faceswap/UploadProgressView.h"
 #include "app/faceswap/UploadProgressViewLine.h"
 #include "app/shell/GlobalKeys.h"
-#include "UIKit/Color.h"
-#include "language/LanguageSettings.h"
-#include "UIKit/ThemePalette.h"
 #include "overlay/HUDContainerConfiguration.h"
 #include "overlay/HUDView.h"
 
 #include "FaceSwapTestSupport.h"
+#include "ScreenshotLooks.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <QRandomGenerator>
-#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -66,27 +63,13 @@ class tst_FaceSwapScreenshots : public QObject
     SignedInService m_service;
     QString m_largePhoto;
 
-    void apply(bool dark, bool chinese)
-    {
-        qApp->setPalette(tovixPalette(dark ? ColorScheme::dark : ColorScheme::light));
-        LanguageSettings::shared().setSelectedLanguage(chinese ? Languages::zhHans : Languages::en);
-    }
-    static QString name(const char *what, bool dark, bool chinese)
-    {
-        return QStringLiteral("%1-%2-%3.png").arg(QLatin1String(what), dark ? "dark" : "light", chinese ? "zh" : "en");
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         LogCapture::install();
         ContainerManager::shared();
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QFont font = QApplication::font();
-        font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Color Emoji")});
-        QApplication::setFont(font);
-        Color::setAppThemeColor(QColor(0x38, 0xB2, 0xCD));
+        ScreenshotLooks::useAppLook();
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
         // A camera photo whose upload takes a while to send: grain all over, as a sensor makes it.
         QImage photo = PictureFixtures::largePhoto(4000, 3000);
@@ -105,18 +88,13 @@ private Q_SLOTS:
 
     void shots_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<bool>("chinese");
-        QTest::newRow("light zh") << false << true;
-        QTest::newRow("dark zh") << true << true;
-        QTest::newRow("light en") << false << false;
-        QTest::newRow("dark en") << true << false;
+        ScreenshotLooks::addRows();
     }
     void shots()
     {
         QFETCH(bool, dark);
         QFETCH(bool, chinese);
-        apply(dark, chinese);
+        ScreenshotLooks::apply(dark, chinese);
         GlobalKeys keys;
         CreateTaskViewModel model(keys);
         QWidget window;
@@ -140,7 +118,7 @@ private Q_SLOTS:
         QTRY_VERIFY(bar->templateSlot()->imageView()->showsPicture());
         QTest::qWait(350); // the fade-in
         const QImage barShot = bar->grab().toImage();
-        QVERIFY(barShot.save(QDir(outputDir()).filePath(name("statusbar", dark, chinese))));
+        QVERIFY(barShot.save(QDir(outputDir()).filePath(ScreenshotLooks::fileName("statusbar", dark, chinese))));
         // The bar's ground is the palette's base colour; "开始" is on the theme colour.
         QCOMPARE(barShot.pixelColor(2, 2), window.palette().color(QPalette::Base));
 
@@ -170,7 +148,7 @@ private Q_SLOTS:
         QSignalSpy ended(&model, &CreateTaskViewModel::submissionEnded);
         QTRY_VERIFY_WITH_TIMEOUT(sent || !ended.isEmpty(), 60000);
         QVERIFY2(!panelShot.isNull(), "no progress report part-way through the upload");
-        QVERIFY(panelShot.save(QDir(outputDir()).filePath(name("upload", dark, chinese))));
+        QVERIFY(panelShot.save(QDir(outputDir()).filePath(ScreenshotLooks::fileName("upload", dark, chinese))));
         QVERIFY(caught > 0 && caught < 1);
         QVERIFY(ended.wait(60000));
         QVERIFY(m_service.probe().clearFaults());
@@ -185,7 +163,7 @@ private Q_SLOTS:
         }());
         QTest::qWait(400); // the toast has come in
         QCOMPARE(bar->height(), barShot.height() / int(barShot.devicePixelRatio()));
-        QVERIFY(window.grab().toImage().save(QDir(outputDir()).filePath(name("submitted", dark, chinese))));
+        QVERIFY(window.grab().toImage().save(QDir(outputDir()).filePath(ScreenshotLooks::fileName("submitted", dark, chinese))));
     }
 };
 
