@@ -74,11 +74,11 @@ void openPictureDialog(QWidget *parent, ProfileEditor::PictureChoice done)
     auto *dialog = new QFileDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp *.tif *.tiff *.heic *.heif)"));
+    dialog->setNameFilter(accountLocalized(QStringLiteral("图片文件")) + QStringLiteral(" (*.png *.jpg *.jpeg *.webp *.gif *.bmp *.tif *.tiff *.heic *.heif)"));
     QObject::connect(dialog, &QFileDialog::urlsSelected, dialog, [done](const QList<QUrl> &urls) {
         for (const QUrl &url : urls) {
             if (!url.isLocalFile()) {
-                done({}, QObject::tr("The file is not on this computer."));
+                done({}, accountLocalized(QStringLiteral("文件不在本机上")));
                 return;
             }
         }

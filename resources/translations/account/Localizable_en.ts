@@ -111,5 +111,13 @@
         <source>暂无邀请码</source>
         <translation>No invitation code yet</translation>
     </message>
+    <message>
+        <source>文件不在本机上</source>
+        <translation>The file is not on this computer.</translation>
+    </message>
+    <message>
+        <source>图片文件</source>
+        <translation>Images</translation>
+    </message>
 </context>
 </TS>

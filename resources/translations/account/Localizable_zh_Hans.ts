@@ -111,5 +111,13 @@
         <source>暂无邀请码</source>
         <translation>暂无邀请码</translation>
     </message>
+    <message>
+        <source>文件不在本机上</source>
+        <translation>文件不在本机上。</translation>
+    </message>
+    <message>
+        <source>图片文件</source>
+        <translation>图片文件</translation>
+    </message>
 </context>
 </TS>
