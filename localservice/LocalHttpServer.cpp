@@ -30,9 +30,13 @@ HttpTransport::Answer LocalHttpServer::answer(const HttpExchange& exchange)
     HttpReply reply;
     const bool faultable = m_api->isApiPath(exchange.path)
         && (m_faults->faultPaths.isEmpty() || m_faults->faultPaths.contains(exchange.path));
-    if (faultable && takeShare(m_faults->dropRate, &m_dropAccumulator))
+    const quint64 nth = faultable ? m_pathCounts[exchange.path]++ : 0;
+    const bool seeded = m_faults->faultSeed != 0;
+    if (faultable && (seeded ? seededShare(m_faults->dropRate, exchange.path, nth, 0)
+                             : takeShare(m_faults->dropRate, &m_dropAccumulator)))
         reply.drop = true;
-    else if (faultable && takeShare(m_faults->errorRate, &m_errorAccumulator))
+    else if (faultable && (seeded ? seededShare(m_faults->errorRate, exchange.path, nth, 1)
+                                  : takeShare(m_faults->errorRate, &m_errorAccumulator)))
         reply = HttpReply::failure(500, QStringLiteral("Internal Server Error"));
     else
         reply = route(exchange);
@@ -62,6 +66,20 @@ bool LocalHttpServer::takeShare(double rate, double* accumulator)
     return true;
 }
 
+bool LocalHttpServer::seededShare(double rate, const QString& path, quint64 nth, int which) const
+{
+    if (rate <= 0)
+        return false;
+    const QByteArray key = QByteArray::number(m_faults->faultSeed) + ' ' + path.toUtf8() + ' '
+        + QByteArray::number(nth) + ' ' + QByteArray::number(which);
+    // FNV-1a: the same on every machine, unlike qHash, which may use the processor's AES unit.
+    quint64 hash = 14695981039346656037ULL;
+    for (const char byte : key)
+        hash = (hash ^ quint8(byte)) * 1099511628211ULL;
+    hash ^= hash >> 29; // the low bits of FNV mix poorly; fold the high ones in
+    return double(hash & 0xffffffffULL) / 4294967296.0 < rate;
+}
+
 HttpReply LocalHttpServer::route(const HttpExchange& exchange)
 {
     for (const Routes& routes : m_routes) {
@@ -75,10 +93,15 @@ HttpReply LocalHttpServer::route(const HttpExchange& exchange)
             return *refusal;
     }
     if (exchange.path == QLatin1String("/__debug/requests") && exchange.method == "GET") {
+        // "?since=N": only the entries from sequence number N on.
+        const qint64 since = exchange.query.queryItemValue(QStringLiteral("since")).toLongLong();
         QJsonArray list;
-        for (const QJsonObject& entry : m_recent)
-            list.append(entry);
-        return HttpReply::success(QJsonObject{{"total", qint64(m_requestCount)}, {"requests", list}});
+        for (const QJsonObject& entry : m_recent) {
+            if (entry.value("seq").toInteger() >= since)
+                list.append(entry);
+        }
+        return HttpReply::success(QJsonObject{
+            {"total", qint64(m_requestCount)}, {"next", m_recordedCount}, {"requests", list}});
     }
     if (exchange.path == QLatin1String("/__debug/faults"))
         return debugFaults(exchange);
@@ -131,6 +154,7 @@ QJsonObject LocalHttpServer::faultsJson() const
             {"errorRate", m_faults->errorRate},
             {"dropRate", m_faults->dropRate},
             {"faultPaths", QJsonArray::fromStringList(m_faults->faultPaths)},
+            {"faultSeed", qint64(m_faults->faultSeed)},
             {"expireTokens", m_faults->expireTokens},
             {"expiredStatus", m_faults->expiredStatus},
             {"uploadBytesPerSecond", m_faults->uploadBytesPerSecond},
@@ -176,6 +200,8 @@ HttpReply LocalHttpServer::debugFaults(const HttpExchange& exchange)
             next.emojiDelayMs = int(n);
         else if (key == QLatin1String("expiredStatus") && (ok = number(200, 401, &n) && (n == 200 || n == 401)))
             next.expiredStatus = int(n);
+        else if (key == QLatin1String("faultSeed") && (ok = number(0, 4294967295.0, &n)))
+            next.faultSeed = quint32(n);
         else if (key == QLatin1String("expireTokens") && (ok = value.isBool()))
             next.expireTokens = value.toBool();
         else if (key == QLatin1String("faultPaths") && (ok = value.isArray())) {
@@ -190,6 +216,7 @@ HttpReply LocalHttpServer::debugFaults(const HttpExchange& exchange)
     }
     *m_faults = next;
     m_errorAccumulator = m_dropAccumulator = 0;
+    m_pathCounts.clear();
     return HttpReply::success(faultsJson());
 }
 
@@ -226,7 +253,8 @@ void LocalHttpServer::record(const HttpExchange& exchange, int status)
         if (!queryItems.contains(name))
             queryItems.insert(name, value);
     }
-    QJsonObject entry{{"method", QString::fromLatin1(exchange.method)},
+    QJsonObject entry{{"seq", m_recordedCount++},
+                      {"method", QString::fromLatin1(exchange.method)},
                       {"path", exchange.path},
                       {"query", exchange.query.query(QUrl::FullyEncoded)},
                       {"queryItems", queryItems},

@@ -6,6 +6,7 @@
 #include "ServiceOptions.h"
 #include "ServiceState.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -41,6 +42,9 @@ private:
     QJsonObject faultsJson() const;
     // Evenly spread share: true on round(rate * n) of n calls.
     static bool takeShare(double rate, double* accumulator);
+    // With a fault seed: the n-th request to a path draws from (seed, path, n, which) alone, so
+    // the pattern is the same in every run whatever order concurrent requests arrive in.
+    bool seededShare(double rate, const QString& path, quint64 nth, int which) const;
     void record(const HttpExchange& exchange, int status);
 
     ServiceState* m_state;
@@ -51,8 +55,10 @@ private:
     std::vector<Routes> m_routes;
     double m_errorAccumulator = 0;
     double m_dropAccumulator = 0;
-    QList<QJsonObject> m_recent; // the last requests, for tests to look at
+    QHash<QString, quint64> m_pathCounts; // faultable requests per path, for the seeded pattern
+    QList<QJsonObject> m_recent; // the last requests, for tests to look at, each with its "seq"
     quint64 m_requestCount = 0;
+    qint64 m_recordedCount = 0;
 
-    static constexpr int maxRecorded = 100;
+    static constexpr int maxRecorded = 2000;
 };

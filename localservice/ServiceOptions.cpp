@@ -51,6 +51,8 @@ bool parseServiceOptions(const QStringList& arguments, ServiceOptions* options, 
         {"error-rate", "Share of API replies answered 500 (0..1, evenly spread).", "R"},
         {"drop-rate", "Share of API requests whose connection is dropped (0..1).", "R"},
         {"fault-path", "Limit --error-rate/--drop-rate to this API path (repeatable).", "PATH"},
+        {"fault-seed", "Spread --error-rate/--drop-rate by a pattern drawn from this seed, the same for "
+                       "the n-th request to a path in every run (default 0: evenly spread).", "N"},
         {"expire-tokens", "Every token counts as expired (\"JWT is expired\")."},
         {"expired-status", "Status of the expired-token reply: 401 (default) or 200.", "CODE"},
         {"token-ttl", "Seconds a login-page token stays valid (0 = forever).", "S"},
@@ -94,8 +96,9 @@ bool parseServiceOptions(const QStringList& arguments, ServiceOptions* options, 
         || !readInt(parser, "body-timeout", 100, 3600000, &bodyTimeout, error)
         || !readInt(parser, "idle-timeout", 1000, 3600000, &idleTimeout, error))
         return false;
-    qint64 emojiDelay = taskDelay;
-    if (!readInt(parser, "emoji-delay", 0, 600000, &emojiDelay, error))
+    qint64 emojiDelay = taskDelay, faultSeed = 0;
+    if (!readInt(parser, "emoji-delay", 0, 600000, &emojiDelay, error)
+        || !readInt(parser, "fault-seed", 0, 4294967295LL, &faultSeed, error))
         return false;
     if (expiredStatus != 200 && expiredStatus != 401) {
         *error = QStringLiteral("--expired-status wants 200 or 401");
@@ -113,6 +116,7 @@ bool parseServiceOptions(const QStringList& arguments, ServiceOptions* options, 
     o.faults.uploadBytesPerSecond = rate;
     o.faults.expireTokens = parser.isSet("expire-tokens");
     o.faults.faultPaths = parser.values("fault-path");
+    o.faults.faultSeed = quint32(faultSeed);
     o.tokenTtlSeconds = int(ttl);
     o.maxUploadBytes = maxUpload;
     o.maxBodyBytes = maxBody;

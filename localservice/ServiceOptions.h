@@ -12,6 +12,7 @@ struct FaultSwitches {
     double errorRate = 0.0;     // share of API replies answered 500
     double dropRate = 0.0;      // share of API requests whose connection is dropped unanswered
     QStringList faultPaths;     // API paths the two shares apply to; empty = every API path
+    quint32 faultSeed = 0;      // > 0: the shares fall by a pattern drawn from this seed, per path
     bool expireTokens = false;  // every known token answers "JWT is expired"
     int expiredStatus = 401;    // 401 with the message, or 200 with "error"
     qint64 uploadBytesPerSecond = 0; // > 0: the upload reply is held as if read at this rate

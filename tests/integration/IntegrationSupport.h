@@ -24,6 +24,13 @@ public:
     // The requests the service recorded (oldest first), and how many it has seen in all.
     QJsonArray requests() { return get(QStringLiteral("/__debug/requests")).value("requests").toArray(); }
     int total() { return get(QStringLiteral("/__debug/requests")).value("total").toInt(); }
+    // Each recorded request carries its "seq"; next() is the one the next request will get, and
+    // requestsFrom(seq) the recorded ones from there on.
+    qint64 next() { return get(QStringLiteral("/__debug/requests?since=9000000000000000000")).value("next").toInteger(); }
+    QJsonArray requestsFrom(qint64 seq)
+    {
+        return get(QStringLiteral("/__debug/requests?since=%1").arg(seq)).value("requests").toArray();
+    }
     // The recorded requests to one path, oldest first.
     QList<QJsonObject> requests(const QString &path)
     {

@@ -19,6 +19,7 @@ void registerEmojiPages(PageRegistry &pages)
     pages.setPageBuilder(AppPage::Kind::emojiDetail, [](const AppPage &page, QWidget *parent) -> QWidget * {
         return new EmojiDetail(page.emojiTask() ? *page.emojiTask() : EmojiTask(), parent);
     });
+    pages.addSignOutAction([&model] { model.setTasks({}); }); // the next user never sees these stickers
     QObject::connect(&model, &CreateEmojiTaskViewModel::tasksChanged, &pages,
                      [&pages, &model] { pages.setCount(AppPage::Kind::emojilist, int(model.tasks().size())); });
     QObject::connect(&model, &CreateEmojiTaskViewModel::publicTasksChanged, &pages, [&pages, &model] {
