@@ -215,8 +215,7 @@ HttpReply LocalHttpServer::debugFaults(const HttpExchange& exchange)
             return HttpReply::failure(400, QStringLiteral("bad value for \"%1\"").arg(key));
     }
     *m_faults = next;
-    m_errorAccumulator = m_dropAccumulator = 0;
-    m_pathCounts.clear();
+    m_errorAccumulator = m_dropAccumulator = 0; // the seeded pattern runs on: it counts per path
     return HttpReply::success(faultsJson());
 }
 

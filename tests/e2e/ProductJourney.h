@@ -150,6 +150,18 @@ public:
     template<class T> T *contentPage() const { return qobject_cast<T *>(content()->view()); }
     template<class T> T *detailPage() const { return qobject_cast<T *>(detail()->view()); }
 
+    // A key on a widget of the window, as the keyboard gives it: the window active, the widget
+    // focused (a sheet that was over the window may have kept the activation).
+    void press(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        if (!m_window.isActiveWindow()) {
+            m_window.activateWindow();
+            until([this] { return m_window.isActiveWindow(); }, 2000);
+        }
+        widget->setFocus();
+        QTest::keyClick(widget, key, modifiers);
+    }
+
     // A click on the sidebar row of a page.
     bool openSidebarRow(AppPage::Kind kind)
     {
@@ -171,7 +183,25 @@ public:
         LoginSheet *sheet = m_window.loginSheet();
         if (!until([&] { return sheet->isPresented(); }, 10000))
             return (*why = QStringLiteral("no login sheet")), false;
-        QWebEnginePage *page = loadedWebPage(sheet->page());
+        if (!signInThroughPage(sheet->page(), why))
+            return false;
+        return until([&] { return !sheet->isPresented(); }, 10000) || ((*why = QStringLiteral("the sheet stayed")), false);
+    }
+
+    // The login page that an expired sign-in opened over the window, once it is up.
+    QWidget *expiryLoginPage(int timeoutMs = 15000)
+    {
+        SheetHost *host = m_window.findChild<SheetHost *>();
+        QWidget *page = nullptr;
+        until([&] { return host && host->currentSheet() && (page = accountPage(host->currentSheet())); }, timeoutMs);
+        return page;
+    }
+
+    // Any login page of the service: the e-mail typed and the form sent; true once the sign-in
+    // it leads to has finished well.
+    bool signInThroughPage(QWidget *within, QString *why)
+    {
+        QWebEnginePage *page = loadedWebPage(within);
         if (!page)
             return (*why = QStringLiteral("the login page did not load")), false;
         if (script(page, QStringLiteral("document.title")).toString() != QStringLiteral("登录 Tovix"))
@@ -182,7 +212,7 @@ public:
                          .arg(kEmail));
         if (!until([&] { return !finished.isEmpty(); }, 30000) || !finished.first().first().toBool())
             return (*why = QStringLiteral("the sign-in did not finish")), false;
-        return until([&] { return !sheet->isPresented(); }, 10000) || ((*why = QStringLiteral("the sheet stayed")), false);
+        return true;
     }
 
     // The account panel over the window, opened from the card at the foot of the sidebar.
@@ -242,10 +272,8 @@ public:
                     if (card && card->task().ID == taskID && card->showsStamp())
                         return true;
                 }
-                if (!now->isLoadData()) {
-                    now->list()->setFocus();
-                    QTest::keyClick(now->list(), Qt::Key_R, Qt::ControlModifier);
-                }
+                if (!now->isLoadData())
+                    press(now->list(), Qt::Key_R, Qt::ControlModifier);
                 pause(300);
                 return false;
             },

@@ -288,8 +288,7 @@ private Q_SLOTS:
             [&] {
                 if (EmojiTaskRow *row = rowWithPrompt(list, kPrompt); row && row->stateTag()->status() == EmojiTaskStatus::Done)
                     return true;
-                list->setFocus();
-                QTest::keyClick(list, Qt::Key_F5);
+                person().press(list, Qt::Key_F5);
                 pause(300);
                 return false;
             },
