@@ -45,6 +45,7 @@ class tst_FaultJourney : public QObject
     std::unique_ptr<Person> m_person;
     qint64 m_start = 0;
     int m_failedAttempts = 0;
+    QStringList m_badlyReported; // tries that failed silently, or said so too often
     QString m_portraitURL; // the portrait the task was made with, as the service has it
 
     Person &person() { return *m_person; }
@@ -80,8 +81,10 @@ class tst_FaultJourney : public QObject
         const QStringList failed = failuresSince(from);
         const QStringList toasts = ShellLogCapture::toasts();
         std::printf("%s failed (%s): toasts %s\n", what, qPrintable(failed.join(u", ")), qPrintable(toasts.join(u" | ")));
-        if (!failed.isEmpty() && toasts.isEmpty())
-            qWarning("%s: a failure went without a word", what);
+        // Every failure says so; one failure says so at most three times (an upload's failure:
+        // its request's two toasts, then the submission's).
+        if (toasts.isEmpty() || toasts.size() > 3 * std::max<qsizetype>(1, failed.size()))
+            m_badlyReported << QStringLiteral("%1: %2 -> %3").arg(QLatin1String(what), failed.join(u", "), toasts.join(u" | "));
         return false;
     }
 
@@ -299,6 +302,8 @@ private Q_SLOTS:
         QCOMPARE(all.count(QStringLiteral("POST /createEmoji 200")), 1);
         QVERIFY2(all.count(QStringLiteral("POST /uploadAvtar 200")) >= 2, qPrintable(all.join(u", ")));
         QVERIFY2(!failuresSince(m_start).isEmpty(), "the fault pattern met nothing");
+        QVERIFY(m_failedAttempts >= 2); // the seed fails the first task request and the second sticker one
+        QVERIFY2(m_badlyReported.isEmpty(), qPrintable(m_badlyReported.join(u"\n")));
 
         QString why;
         bool out = false;

@@ -69,7 +69,8 @@ class tst_ProductJourney : public QObject
     QTemporaryDir m_files;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<Person> m_person;
-    std::unique_ptr<StallMeter> m_stalls;
+    std::unique_ptr<StallMeter> m_stalls;     // the whole day
+    std::unique_ptr<StallMeter> m_partStalls; // the test function running
     QString m_taskID;     // the face-swap task made from the pair on disk
     QString m_lastTaskID; // the one made with the grid's template
 
@@ -98,6 +99,15 @@ private Q_SLOTS:
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         m_person = std::make_unique<Person>(*m_window, m_env);
+    }
+
+    // Each part of the day has a meter of its own too, to tell where the worst stall was.
+    void init() { m_partStalls = std::make_unique<StallMeter>(); }
+    void cleanup()
+    {
+        m_partStalls->stop();
+        std::printf("%s: worst GUI stall %.1f ms\n", QTest::currentTestFunction(), m_partStalls->worstMs());
+        m_partStalls.reset();
     }
 
     void cleanupTestCase()
