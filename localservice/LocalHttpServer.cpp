@@ -174,6 +174,7 @@ HttpReply LocalHttpServer::debugFaults(const HttpExchange& exchange)
     if (!document.isObject())
         return HttpReply::failure(400, QStringLiteral("the body must be a JSON object"));
     FaultSwitches next = *m_faults;
+    bool restartPattern = false; // a seed given (again) starts its pattern over
     const QJsonObject object = document.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         const QString key = it.key();
@@ -200,8 +201,10 @@ HttpReply LocalHttpServer::debugFaults(const HttpExchange& exchange)
             next.emojiDelayMs = int(n);
         else if (key == QLatin1String("expiredStatus") && (ok = number(200, 401, &n) && (n == 200 || n == 401)))
             next.expiredStatus = int(n);
-        else if (key == QLatin1String("faultSeed") && (ok = number(0, 4294967295.0, &n)))
+        else if (key == QLatin1String("faultSeed") && (ok = number(0, 4294967295.0, &n))) {
             next.faultSeed = quint32(n);
+            restartPattern = true;
+        }
         else if (key == QLatin1String("expireTokens") && (ok = value.isBool()))
             next.expireTokens = value.toBool();
         else if (key == QLatin1String("faultPaths") && (ok = value.isArray())) {
@@ -215,7 +218,9 @@ HttpReply LocalHttpServer::debugFaults(const HttpExchange& exchange)
             return HttpReply::failure(400, QStringLiteral("bad value for \"%1\"").arg(key));
     }
     *m_faults = next;
-    m_errorAccumulator = m_dropAccumulator = 0; // the seeded pattern runs on: it counts per path
+    m_errorAccumulator = m_dropAccumulator = 0;
+    if (restartPattern)
+        m_pathCounts.clear(); // else the seeded pattern runs on through other switches' changes
     return HttpReply::success(faultsJson());
 }
 

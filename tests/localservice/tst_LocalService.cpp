@@ -61,6 +61,7 @@ private slots:
     void requestsAreRecordedWithoutSecrets();
     void latencySwitch();
     void errorShareSwitch();
+    void seededShareSwitch();
     void dropSwitch();
     void expiredTokenSwitch();
     void slowUploadSwitch();
@@ -90,7 +91,7 @@ void tst_LocalService::cleanup()
 {
     setFaults({{"latencyMs", 0}, {"errorRate", 0}, {"dropRate", 0}, {"faultPaths", QJsonArray()},
                {"expireTokens", false}, {"expiredStatus", 401}, {"uploadBytesPerSecond", 0},
-               {"taskDelayMs", 300}, {"emojiDelayMs", 300}});
+               {"taskDelayMs", 300}, {"emojiDelayMs", 300}, {"faultSeed", 0}});
 }
 
 void tst_LocalService::setFaults(const QJsonObject& faults)
@@ -669,6 +670,27 @@ void tst_LocalService::errorShareSwitch()
     }
     QCOMPARE(failures, 3);
     QCOMPARE(m_client->get("/tasks").status, 200); // other paths are left alone
+}
+
+// A seed fixes which request of a path fails, whatever other paths are asked in between; giving
+// the seed again starts the pattern over.
+void tst_LocalService::seededShareSwitch()
+{
+    const QJsonObject faults{{"errorRate", 0.5}, {"faultSeed", 7}, {"faultPaths", QJsonArray{"/user", "/tasks"}}};
+    const auto pattern = [&](bool interleaved) {
+        setFaults(faults);
+        QList<int> statuses;
+        for (int i = 0; i < 12; ++i) {
+            statuses << m_client->get("/user").status;
+            if (interleaved && i % 3 == 0)
+                m_client->get("/tasks");
+        }
+        return statuses;
+    };
+    const QList<int> alone = pattern(false);
+    QCOMPARE(pattern(true), alone);
+    QVERIFY(alone.contains(500) && alone.contains(200));
+    QCOMPARE(alone.count(500) + alone.count(200), 12);
 }
 
 void tst_LocalService::dropSwitch()
