@@ -116,8 +116,13 @@ private Q_SLOTS:
             m_stalls->stop();
             std::printf("whole journey: worst GUI stall %.1f ms, 99th percentile %.1f ms over %zu turns\n",
                         m_stalls->worstMs(), m_stalls->percentileMs(0.99), m_stalls->samples());
-            std::printf("figure\tthe whole journey, worst GUI stall (offscreen, Debug)\t%.1f ms\t16 ms (a frame)\t%.2f\t<= 16 ms\n",
-                        m_stalls->worstMs(), m_stalls->worstMs() / 16);
+#ifdef NDEBUG
+            const char *build = "Release";
+#else
+            const char *build = "Debug";
+#endif
+            std::printf("figure\tthe whole journey, worst GUI stall (%s, %s)\t%.1f ms\t16 ms (a frame)\t%.2f\t<= 16 ms\n",
+                        qPrintable(QGuiApplication::platformName()), build, m_stalls->worstMs(), m_stalls->worstMs() / 16);
         }
         std::fflush(stdout);
         ImageSaver::setSaveDialogHook({});
