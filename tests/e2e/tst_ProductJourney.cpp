@@ -135,6 +135,9 @@ private Q_SLOTS:
     {
         QVERIFY(m_window->loginSheet()->isPresented());
         QVERIFY(!m_window->splitView()->isEnabled());
+        // Nobody is signed in: the pages ask for nothing, so no refusal shows over the sheet.
+        QTest::qWait(800);
+        QVERIFY2(ShellLogCapture::toasts().isEmpty(), qPrintable(ShellLogCapture::toasts().join(u" | ")));
         ShellLogCapture::clear();
         const qint64 from = recorded();
         QString why;

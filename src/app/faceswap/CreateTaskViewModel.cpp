@@ -21,6 +21,13 @@ namespace {
 const QString kMyBodysID = QStringLiteral("my_bodys");
 const QString kUploadBodyID = QStringLiteral("my_upload_body_category");
 
+// Without a token every list request is refused; asking anyway would put error toasts over the
+// login sheet. Signing in reloads the lists.
+bool signedOut()
+{
+    return !MainUser::token();
+}
+
 // Through the kit's toast hook, which the overlay fills: a title alone for 2.5 s.
 void toast(const QString &title)
 {
@@ -143,7 +150,7 @@ QCoro::Task<> CreateTaskViewModel::fetchAll()
 
 QCoro::Task<> CreateTaskViewModel::fetchJinCategories(bool onlyIfEmpty)
 {
-    if (onlyIfEmpty && !m_allJinCategotys.isEmpty())
+    if ((onlyIfEmpty && !m_allJinCategotys.isEmpty()) || signedOut())
         co_return;
     const QPointer<CreateTaskViewModel> self(this);
     auto call = NetworkAPIInteractor::shared().getAllCategories(this);
@@ -162,7 +169,7 @@ QCoro::Task<> CreateTaskViewModel::fetchJinCategories(bool onlyIfEmpty)
 
 QCoro::Task<> CreateTaskViewModel::fetchMyAvatars(bool onlyIfEmpty)
 {
-    if (onlyIfEmpty && !m_myAvatars.isEmpty())
+    if ((onlyIfEmpty && !m_myAvatars.isEmpty()) || signedOut())
         co_return;
     const QPointer<CreateTaskViewModel> self(this);
     auto call = NetworkAPIInteractor::shared().avatarBodylist(0, myAvatarsLimit, NetworkAPIUploadAvatarBodyType::Avatar,
@@ -292,7 +299,7 @@ QCoro::Task<std::optional<QList<JIN>>> CreateTaskViewModel::fetchJINPage(JIN_Cat
                                                                          qint64 limit)
 {
     QList<JIN> page;
-    if (category.id == kUploadBodyID)
+    if (category.id == kUploadBodyID || signedOut())
         co_return page;
     if (category.id == kMyBodysID) {
         auto call = NetworkAPIInteractor::shared().avatarBodylist(offset, limit, NetworkAPIUploadAvatarBodyType::Body,
