@@ -8,7 +8,6 @@
 #include "signin/Config.h"
 
 #include <QPointer>
-#include <QWebEnginePage>
 
 #include <memory>
 
@@ -84,8 +83,7 @@ QWidget *makeAccountWebPage(const QUrl &url, const QStringList &schemes, std::fu
     const WebSchemeHandlers handlers = URLHandler::shared().schemeHandlers(schemes, [view]() -> QUrl {
         if (!*view)
             return {};
-        const QWebEnginePage *page = (*view)->embeddedView()->webView()->page();
-        return page ? page->url() : QUrl();
+        return (*view)->embeddedView()->webView()->url();
     });
     auto *page = new ExitEmbeddedWebView(url, handlers, std::move(exit), parent);
     *view = page;

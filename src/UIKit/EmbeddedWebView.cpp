@@ -13,8 +13,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWebEngineHttpRequest>
-#include <QWebEnginePage>
 
 namespace {
 
@@ -139,7 +137,7 @@ EmbeddedWebView::EmbeddedWebView(const QUrl &url, const WebSchemeHandlers &schem
     m_watchdog.setInterval(loadTimeoutMs);
     connect(&m_watchdog, &QTimer::timeout, this, [this] {
         if (m_web->state().isLoading)
-            m_web->page()->triggerAction(QWebEnginePage::Stop);
+            m_web->perform(WebViewAction::stop());
     });
 }
 
@@ -151,7 +149,7 @@ void EmbeddedWebView::showEvent(QShowEvent *event)
     if (m_requested)
         return;
     m_requested = true;
-    m_web->perform(WebViewAction::load(QWebEngineHttpRequest(m_url)));
+    m_web->perform(WebViewAction::load(m_url));
     m_watchdog.start();
 }
 

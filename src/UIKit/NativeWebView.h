@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UIKit/WebViewTypes.h"
+#include "UIKit/WebEngineBackend.h"
 
 #include <QHash>
 #include <QPointF>
@@ -9,22 +9,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QWebEnginePage;
-class QWebEngineView;
 
 // A handler takes the whole URL of a navigation in its scheme; true means it took the URL and the
 // navigation is cancelled.
 using WebSchemeHandler = std::function<bool(const QUrl &url)>;
 using WebSchemeHandlers = QHash<QString, WebSchemeHandler>;
-
-// What becomes of one navigation the engine asks about.
-struct WebNavigationDecision
-{
-    bool accept = true;
-    bool restricted = false;     // cancelled because the host holds a restricted fragment
-    bool handlerCalled = false;
-};
 
 // The navigation rules, in order: a host containing a restricted fragment is cancelled; a URL
 // whose scheme (exactly as written) has a handler goes to that handler, which decides, but only
@@ -37,8 +29,9 @@ WebNavigationDecision decideWebNavigation(const QUrl &url, bool isMainFrame, con
 // WebViewState current, reports load progress (0..1) and scrolling, applies the navigation rules
 // above, loads links that ask for a new window in the same view (http and https only: anything
 // else a new window asks for is dropped, since no frame can be told from it), never hands an
-// unknown scheme to the desktop, and keeps page console lines out of the log.
-class NativeWebView : public QWidget
+// unknown scheme to the desktop, and keeps page console lines out of the log. The web engine is
+// loaded with the first view; without it the view stays blank and its state holds the error.
+class NativeWebView : public QWidget, private WebViewHost
 {
     Q_OBJECT
 public:
@@ -51,7 +44,8 @@ public:
 
     const WebViewState &state() const { return m_state; }
     double progress() const { return m_progress; }
-    QWebEngineView *engineView() const { return m_view; }
+    QUrl url() const; // the page's address now (empty without the engine)
+    QWidget *engineView() const; // the QWebEngineView, or nullptr without the engine
     QWebEnginePage *page() const;
 
 Q_SIGNALS:
@@ -60,20 +54,14 @@ Q_SIGNALS:
     void scrolled(ScrollDirection direction, QPointF position);
 
 private:
-    class Page;
-    void setLoading(bool isLoading, std::optional<bool> canGoBack, std::optional<bool> canGoForward,
-                    std::optional<QString> error);
-    void refreshHistory();
-    void publish();
+    WebNavigationDecision decideNavigation(const QUrl &url, bool isMainFrame) override;
+    void webStateChanged(const WebViewState &state) override;
+    void webProgressChanged(double progress) override;
+    void webScrolled(ScrollDirection direction, QPointF position) override;
 
-    WebViewConfig m_config;
     QStringList m_restrictedPages;
-    bool m_htmlInState;
     WebSchemeHandlers m_schemeHandlers;
-    QWebEngineView *m_view = nullptr;
-    Page *m_page = nullptr;
+    std::unique_ptr<WebViewBackend> m_backend;
     WebViewState m_state;
-    WebViewState m_published;
     double m_progress = 0;
-    qreal m_lastScrollY = 0;
 };

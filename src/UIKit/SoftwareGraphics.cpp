@@ -1,7 +1,7 @@
 #include "UIKit/SoftwareGraphics.h"
 
 #include <QCoreApplication>
-#include <QQuickWindow>
+#include <QOpenGLContext>
 #include <QString>
 
 namespace {
@@ -24,6 +24,8 @@ constexpr const char *kUserChoices[] = {"QT_XCB_GL_INTEGRATION", "QT_WAYLAND_CLI
                                         "QT_QUICK_BACKEND", "QSG_RHI_BACKEND"};
 
 QtMessageHandler g_previousHandler = nullptr;
+bool g_taken = false;
+bool g_settled = false;
 
 // What the platforms print when the web engine asks for its shared context and there is no GL:
 // expected here, and no news to the user.
@@ -42,10 +44,14 @@ void quietNoGLNotices(QtMsgType type, const QMessageLogContext &context, const Q
     g_previousHandler(type, context, message);
 }
 
-// Once the application object is built: by then the web engine has asked for its shared context
-// (while the object was built), so the platform has taken its switch.
+// Once the application object is built. A platform picks its GL integration when first asked (the
+// web engine asks when it is loaded), so it is asked here, while the switch is still set.
 void endStartUpSetUp()
 {
+    if (g_settled)
+        return;
+    g_settled = true;
+    QOpenGLContext::supportsThreadedOpenGL();
     for (const PlatformSwitch &s : kNoGLSwitches)
         qunsetenv(s.name);
     const QtMessageHandler current = qInstallMessageHandler(g_previousHandler);
@@ -70,8 +76,16 @@ bool useSoftwareGraphics()
     }
     for (const PlatformSwitch &s : kNoGLSwitches)
         qputenv(s.name, s.value);
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    g_taken = true;
     g_previousHandler = qInstallMessageHandler(quietNoGLNotices);
     qAddPreRoutine(scheduleEndOfSetUp);
     return true;
+}
+
+bool softwareGraphicsInUse() { return g_taken; }
+
+void settleSoftwareGraphics()
+{
+    if (g_taken)
+        endStartUpSetUp();
 }

@@ -2,15 +2,13 @@
 
 #include "AppBasic/Dispatch.h"
 #include "AppBasic/Guarded.h"
+#include "UIKit/WebEngineBackend.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QLoggingCategory>
-#include <QPointer>
-#include <QWebEngineCookieStore>
-#include <QWebEngineProfile>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
 
 #include <unistd.h>
 
@@ -18,20 +16,7 @@ Q_LOGGING_CATEGORY(lcWebView, "tovix.webview")
 
 namespace {
 
-// Navigations to the app's schemes are decided by the pages; a request that still gets here
-// (a sub-resource, or a navigation a page let through) simply fails.
-class NoOpSchemeHandler : public QWebEngineUrlSchemeHandler
-{
-public:
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-    void requestStarted(QWebEngineUrlRequestJob *job) override { job->fail(QWebEngineUrlRequestJob::RequestAborted); }
-};
-
-QPointer<QWebEngineProfile> &profileStorage()
-{
-    static QPointer<QWebEngineProfile> profile;
-    return profile;
-}
+constexpr const char *kPluginFile = "tovix-webengine.so";
 
 Guarded<WebCookieProvider> &providerStorage()
 {
@@ -39,7 +24,81 @@ Guarded<WebCookieProvider> &providerStorage()
     return provider;
 }
 
-void setProfileCookie(QWebEngineProfile *profile, const QNetworkCookie &cookie)
+// The engine's start-up report reads the shared GL context, which a software set-up lacks; it
+// stays off whatever the logging rules say.
+QLoggingCategory::CategoryFilter g_previousFilter = nullptr;
+
+void keepEngineReportOff(QLoggingCategory *category)
+{
+    if (g_previousFilter)
+        g_previousFilter(category);
+    if (qstrcmp(category->categoryName(), "qt.webenginecontext") == 0) {
+        category->setEnabled(QtDebugMsg, false);
+        category->setEnabled(QtInfoMsg, false);
+    }
+}
+
+// The engine warns when it finds the application object already made: it is, on purpose, and the
+// shared GL context it looks for is set up before then when the user chose GL.
+QtMessageHandler g_handlerBeforeLoad = nullptr;
+
+void quietLateStartNotice(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("Qt WebEngine seems to be initialized from a plugin")))
+        return;
+    g_handlerBeforeLoad(type, context, message);
+}
+
+QStringList pluginCandidates()
+{
+    const QString appDir = QCoreApplication::applicationDirPath();
+    return {QDir(appDir).filePath(QLatin1String(kPluginFile)),
+            QDir::cleanPath(appDir + QLatin1String("/" TOVIX_WEBENGINE_RELATIVE_DIR "/") + QLatin1String(kPluginFile)),
+            QStringLiteral(TOVIX_WEBENGINE_BUILD_DIR "/") + QLatin1String(kPluginFile)};
+}
+
+WebEngineBackend *loadEngine()
+{
+    settleSoftwareGraphics();
+    for (const QString &path : pluginCandidates()) {
+        if (!QFileInfo::exists(path))
+            continue;
+        QLibrary library(path);
+        g_handlerBeforeLoad = qInstallMessageHandler(quietLateStartNotice);
+        const bool loaded = library.load();
+        qInstallMessageHandler(g_handlerBeforeLoad);
+        if (!loaded) {
+            qCWarning(lcWebView).noquote() << "web engine plugin not loaded:" << library.errorString();
+            continue;
+        }
+        const auto entry = reinterpret_cast<WebEngineEntry>(library.resolve(kWebEngineEntryName));
+        WebEngineStart start;
+        start.interfaceVersion = kWebEngineInterfaceVersion;
+        start.softwareGraphics = softwareGraphicsInUse();
+        start.schemes = appUrlSchemes();
+        if (WebEngineBackend *engine = entry ? entry(start) : nullptr) {
+            qCDebug(lcWebView).noquote() << "web engine loaded from" << path;
+            return engine; // the library stays loaded for the life of the process
+        }
+        qCWarning(lcWebView).noquote() << "web engine plugin of another version:" << path;
+    }
+    qCWarning(lcWebView).noquote() << "no web engine plugin in" << pluginCandidates().join(QLatin1String(", "));
+    return nullptr;
+}
+
+struct EngineSlot
+{
+    bool tried = false;
+    WebEngineBackend *engine = nullptr;
+};
+
+EngineSlot &engineSlot()
+{
+    static EngineSlot slot;
+    return slot;
+}
+
+void setProfileCookie(WebEngineBackend *engine, const QNetworkCookie &cookie)
 {
     if (cookie.domain().isEmpty()) {
         // A cookie without a domain belongs to no site we could name.
@@ -50,8 +109,11 @@ void setProfileCookie(QWebEngineProfile *profile, const QNetworkCookie &cookie)
     if (host.startsWith(QLatin1Char('.')))
         host.remove(0, 1);
     const QUrl origin(QStringLiteral("%1://%2/").arg(cookie.isSecure() ? QStringLiteral("https") : QStringLiteral("http"), host));
-    profile->cookieStore()->setCookie(cookie, origin);
+    engine->setCookie(cookie, origin);
 }
+
+// The engine when it already has a profile: mirroring never loads it.
+WebEngineBackend *engineWithProfile() { return appWebProfileExists() ? engineSlot().engine : nullptr; }
 
 } // namespace
 
@@ -60,31 +122,34 @@ QStringList appUrlSchemes() { return {QStringLiteral("drovane"), QStringLiteral(
 void prepareWebEngine()
 {
     Q_ASSERT_X(!QCoreApplication::instance(), "prepareWebEngine", "call before the application object exists");
-    for (const QString &name : appUrlSchemes()) {
-        QWebEngineUrlScheme scheme(name.toLatin1());
-        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-        scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
-        QWebEngineUrlScheme::registerScheme(scheme);
-    }
     // The engine's sandbox cannot run as root; normal users keep it.
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (!g_previousFilter)
+        g_previousFilter = QLoggingCategory::installFilter(keepEngineReportOff);
+    if (!softwareGraphicsInUse())
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
-bool appWebProfileExists() { return !profileStorage().isNull(); }
+WebEngineBackend *webEngine()
+{
+    Q_ASSERT_X(QCoreApplication::instance(), "webEngine", "the application object must exist");
+    EngineSlot &slot = engineSlot();
+    if (!slot.tried) {
+        slot.tried = true;
+        slot.engine = loadEngine();
+    }
+    return slot.engine;
+}
+
+bool webEngineLoaded() { return engineSlot().engine; }
+
+bool appWebProfileExists() { return webEngineLoaded() && engineSlot().engine->hasProfile(); }
 
 QWebEngineProfile *appWebProfile()
 {
-    QPointer<QWebEngineProfile> &profile = profileStorage();
-    if (!profile) {
-        // No storage name: off the record.
-        profile = new QWebEngineProfile(qApp);
-        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-        for (const QString &name : appUrlSchemes())
-            profile->installUrlSchemeHandler(name.toLatin1(), new NoOpSchemeHandler(profile));
-    }
-    return profile;
+    WebEngineBackend *engine = webEngine();
+    return engine ? engine->profile() : nullptr;
 }
 
 void setWebCookieProvider(WebCookieProvider provider)
@@ -95,42 +160,42 @@ void setWebCookieProvider(WebCookieProvider provider)
 void copyAppCookiesToWebProfile()
 {
     const WebCookieProvider provider = providerStorage().get();
-    if (!provider)
+    WebEngineBackend *engine = provider ? webEngine() : nullptr;
+    if (!engine)
         return;
-    QWebEngineProfile *profile = appWebProfile();
     for (const QNetworkCookie &cookie : provider())
-        setProfileCookie(profile, cookie);
+        setProfileCookie(engine, cookie);
 }
 
 // The cookie store may change on any thread; the profile lives on the GUI thread.
 void webCookieInserted(const QNetworkCookie &cookie)
 {
     runOnMain([cookie] {
-        if (appWebProfileExists())
-            setProfileCookie(appWebProfile(), cookie);
+        if (WebEngineBackend *engine = engineWithProfile())
+            setProfileCookie(engine, cookie);
     });
 }
 
 void webCookieRemoved(const QNetworkCookie &cookie)
 {
     runOnMain([cookie] {
-        if (appWebProfileExists())
-            appWebProfile()->cookieStore()->deleteCookie(cookie);
+        if (WebEngineBackend *engine = engineWithProfile())
+            engine->deleteCookie(cookie);
     });
 }
 
 void webCookiesCleared()
 {
     runOnMain([] {
-        if (appWebProfileExists())
-            appWebProfile()->cookieStore()->deleteAllCookies();
+        if (WebEngineBackend *engine = engineWithProfile())
+            engine->deleteAllCookies();
     });
 }
 
 void clearWebsiteData()
 {
-    if (!appWebProfileExists())
-        return;
-    appWebProfile()->clearHttpCache();
-    appWebProfile()->cookieStore()->deleteAllCookies();
+    if (WebEngineBackend *engine = engineWithProfile()) {
+        engine->clearHttpCache();
+        engine->deleteAllCookies();
+    }
 }

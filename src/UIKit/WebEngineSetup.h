@@ -9,18 +9,27 @@
 #include <functional>
 
 class QWebEngineProfile;
+class WebEngineBackend;
 
-// Call in main() before the QApplication exists (and in every web test's main): registers the
-// app's URL schemes "drovane" and "tovix" with the web engine and, only when running as root, turns
-// off the engine's sandbox, which refuses to run as root. Starts no engine.
+// Call in main() after useSoftwareGraphics() and before the QApplication exists (and in every web
+// test's main). Loads no engine: it sets what the engine needs before it starts. Only when running
+// as root it turns off the engine's sandbox, which refuses to run as root; the engine's own start-up
+// report stays off (it reads a GL context that a software set-up does not have); and when the user
+// chose GL, the application shares its GL contexts, as the engine's GL compositing needs.
 void prepareWebEngine();
+
+// The web engine plugin, loaded on the first call, on the GUI thread: it registers the app's URL
+// schemes, "drovane" and "tovix", before the engine starts. Looked for beside the executable, in the
+// installed plugin folder and in the build tree. nullptr when it cannot be loaded (logged once).
+WebEngineBackend *webEngine();
+bool webEngineLoaded();
 
 // The app's custom URL schemes.
 QStringList appUrlSchemes();
 
 // The one web profile of the app: off the record (no cookie, cache or storage reaches the disk),
 // with a handler on each app scheme that answers nothing, so that navigations to them reach the
-// pages' navigation decisions. Made on first use, on the GUI thread.
+// pages' navigation decisions. Made on first use, on the GUI thread (loading the engine).
 QWebEngineProfile *appWebProfile();
 bool appWebProfileExists();
 

@@ -1,6 +1,6 @@
 #include "UIKit/WebViewTypes.h"
 
-WebViewAction WebViewAction::load(const QWebEngineHttpRequest &request)
+WebViewAction WebViewAction::load(const WebRequest &request)
 {
     WebViewAction a;
     a.kind = Kind::load;
@@ -8,7 +8,12 @@ WebViewAction WebViewAction::load(const QWebEngineHttpRequest &request)
     return a;
 }
 
-WebViewAction WebViewAction::load(const QUrl &url) { return load(QWebEngineHttpRequest(url)); }
+WebViewAction WebViewAction::load(const QUrl &url)
+{
+    WebRequest request;
+    request.url = url;
+    return load(request);
+}
 
 WebViewAction WebViewAction::loadHTML(const QString &html)
 {

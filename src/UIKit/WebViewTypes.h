@@ -1,29 +1,42 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
-#include <QWebEngineHttpRequest>
 
 #include <functional>
 #include <optional>
+#include <utility>
+
+// What a web view loads: the address and, when needed, the method, extra headers and a body.
+struct WebRequest
+{
+    QUrl url;
+    QByteArray method = QByteArrayLiteral("GET");
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    friend bool operator==(const WebRequest &, const WebRequest &) = default;
+};
 
 // A command for a web view. Two actions are equal when they are the same case with the same
 // request, HTML text or script (whatever the completions).
 struct WebViewAction
 {
-    enum class Kind { load, loadHTML, evaluateJS, idle, reload, goBack, goForward };
+    enum class Kind { load, loadHTML, evaluateJS, idle, reload, goBack, goForward, stop };
     // The script's result, or the engine's error text. The engine cannot tell a script that threw
     // from one that returned nothing: both arrive as an invalid result without error.
     using ScriptCompletion = std::function<void(const QVariant &result, const std::optional<QString> &error)>;
 
     Kind kind = Kind::idle;
-    QWebEngineHttpRequest request;
+    WebRequest request;
     QString text; // the HTML of loadHTML, the script of evaluateJS
     ScriptCompletion completion;
 
-    static WebViewAction load(const QWebEngineHttpRequest &request);
+    static WebViewAction load(const WebRequest &request);
     static WebViewAction load(const QUrl &url);
     static WebViewAction loadHTML(const QString &html);
     static WebViewAction evaluateJS(const QString &script, ScriptCompletion completion);
@@ -31,6 +44,7 @@ struct WebViewAction
     static WebViewAction reload() { return of(Kind::reload); }
     static WebViewAction goBack() { return of(Kind::goBack); }
     static WebViewAction goForward() { return of(Kind::goForward); }
+    static WebViewAction stop() { return of(Kind::stop); }
     static WebViewAction of(Kind kind)
     {
         WebViewAction a;

@@ -1,3 +1,4 @@
+#include "UIKit/NativeWebView.h"
 #include "UIKit/SoftwareGraphics.h"
 #include "UIKit/WebEngineSetup.h"
 
@@ -17,19 +18,21 @@ namespace {
 
 constexpr const char *kChildSwitch = "--graphics-child";
 
-// Libraries that only an OpenGL driver brings in (the dispatch libraries Qt links are not among them).
-bool driverLoaded()
+bool anyMapped(std::initializer_list<const char *> names)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly))
         return false;
     const QByteArray text = maps.readAll();
-    for (const char *name : {"libLLVM", "_dri.so", "libGLX_mesa", "libEGL_mesa"}) {
+    for (const char *name : names) {
         if (text.contains(name))
             return true;
     }
     return false;
 }
+
+// Libraries that only an OpenGL driver brings in (the dispatch libraries Qt links are not among them).
+bool driverLoaded() { return anyMapped({"libLLVM", "_dri.so", "libGLX_mesa", "libEGL_mesa"}); }
 
 QStringList &warnings()
 {
@@ -43,7 +46,8 @@ void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &mes
         warnings() << message;
 }
 
-// Starts as the app's main() does, shows a window, and prints what it found, a "key=value" a line.
+// Starts as the app's main() does, shows a window, then a web view in it, and prints what it found,
+// a "key=value" a line.
 int graphicsChild(int argc, char **argv)
 {
     qInstallMessageHandler(keepWarnings);
@@ -55,6 +59,15 @@ int graphicsChild(int argc, char **argv)
     window.show();
     QTimer::singleShot(300, &app, &QCoreApplication::quit);
     app.exec();
+    std::printf("engineBeforeView=%d\n", anyMapped({"libQt6WebEngineCore"}));
+
+    auto *web = new NativeWebView({}, {}, false, {}, &window);
+    web->resize(window.size());
+    web->show();
+    web->perform(WebViewAction::loadHTML(QStringLiteral("<p>page</p>")));
+    QTimer::singleShot(1500, &app, &QCoreApplication::quit);
+    app.exec();
+    std::printf("view=%d\n", web->page() != nullptr);
 
     QOpenGLContext *share = QOpenGLContext::globalShareContext();
     std::printf("taken=%d\n", taken);
@@ -123,6 +136,9 @@ private Q_SLOTS:
         const QMap<QString, QString> child = runChild(platform, {});
         QVERIFY(!child.isEmpty());
         QCOMPARE(child.value(QStringLiteral("taken")), QStringLiteral("1"));
+        // The engine comes with the first web view, not with the window.
+        QCOMPARE(child.value(QStringLiteral("engineBeforeView")), QStringLiteral("0"));
+        QCOMPARE(child.value(QStringLiteral("view")), QStringLiteral("1"));
         QCOMPARE(child.value(QStringLiteral("software")), QStringLiteral("1"));
         QCOMPARE(child.value(QStringLiteral("context")), QStringLiteral("0"));
         QCOMPARE(child.value(QStringLiteral("driver")), QStringLiteral("0"));
@@ -138,6 +154,7 @@ private Q_SLOTS:
         const QMap<QString, QString> child = runChild(QStringLiteral("xcb"), {{QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("xcb_glx")}});
         QVERIFY(!child.isEmpty());
         QCOMPARE(child.value(QStringLiteral("taken")), QStringLiteral("0"));
+        QCOMPARE(child.value(QStringLiteral("view")), QStringLiteral("1"));
         QCOMPARE(child.value(QStringLiteral("software")), QStringLiteral("0"));
         QCOMPARE(child.value(QStringLiteral("switch")), QStringLiteral("xcb_glx"));
         // Here the engine's shared context comes up, driver and all.

@@ -1,3 +1,4 @@
+#include "UIKit/NativeWebView.h"
 #include "UIKit/WebEngineSetup.h"
 #include "VelnoriaAPI/MainUserSession.h"
 #include "app/shell/AccountHooks.h"
@@ -34,7 +35,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWebEngineView>
 
 namespace {
 
@@ -121,8 +121,8 @@ private Q_SLOTS:
         QCOMPARE(users.last().value("auth").toString(), QStringLiteral("valid"));
         QVERIFY(!m_probe->requests(QStringLiteral("/extraSettings")).isEmpty());
         QCOMPARE(SettingsKeys::mainUser()->velnoriaUser().UserName, QStringLiteral("Dev")); // merged
-        QVERIFY(!appWebProfileExists());
-        QVERIFY(window.findChildren<QWebEngineView *>().isEmpty());
+        QVERIFY(!webEngineLoaded()); // no web page yet: the engine is not even loaded
+        QVERIFY(window.findChildren<NativeWebView *>().isEmpty());
         QVERIFY(windowToasts().isEmpty());
         QVERIFY(LogCapture::toasts().isEmpty());
     }
