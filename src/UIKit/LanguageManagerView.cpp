@@ -3,20 +3,20 @@
 #include "language/ColorSchemeSettings.h"
 #include "language/LanguageSettings.h"
 #include "language/SystemColorScheme.h"
+#include "UIKit/KitStyle.h"
 #include "UIKit/ThemePalette.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QVBoxLayout>
 
 LanguageManagerView::LanguageManagerView(const std::function<QWidget *()> &content, QWidget *parent)
     : QWidget(parent), m_settings(LanguageSettings::shared()), m_colorSchemeSettings(ColorSchemeSettings::shared())
 {
     SystemColorScheme::shared().startWatchingDesktop();
-    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (!qobject_cast<KitStyle *>(QApplication::style()))
+        QApplication::setStyle(new KitStyle);
     applyColorScheme(m_colorSchemeSettings.effectiveColorScheme());
     applyLanguage(false);
 

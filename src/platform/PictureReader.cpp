@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QLibrary>
 
 #include <libheif/heif.h>
 
@@ -58,46 +59,98 @@ PictureReader::Result readWithQt(QImageReader &reader, QSize box, Qt::AspectRati
     return {fitted(std::move(image), box, mode), {}};
 }
 
-void releaseContext(heif_context *context) { heif_context_free(context); }
-void releaseHandle(heif_image_handle *handle) { heif_image_handle_release(handle); }
-void releaseImage(heif_image *image) { heif_image_release(image); }
+// libheif with its codecs costs every start milliseconds of loading and set-up, and only a HEIF
+// picture needs it: it is loaded when the first one is read.
+struct Heif
+{
+    decltype(&heif_init) init = nullptr;
+    decltype(&heif_check_filetype) checkFiletype = nullptr;
+    decltype(&heif_context_alloc) contextAlloc = nullptr;
+    decltype(&heif_context_free) contextFree = nullptr;
+    decltype(&heif_context_set_maximum_image_size_limit) setMaximumImageSizeLimit = nullptr;
+    decltype(&heif_context_read_from_memory_without_copy) readFromMemoryWithoutCopy = nullptr;
+    decltype(&heif_context_get_primary_image_handle) primaryImageHandle = nullptr;
+    decltype(&heif_image_handle_release) handleRelease = nullptr;
+    decltype(&heif_image_handle_get_width) handleWidth = nullptr;
+    decltype(&heif_image_handle_get_height) handleHeight = nullptr;
+    decltype(&heif_image_handle_has_alpha_channel) handleHasAlpha = nullptr;
+    decltype(&heif_decode_image) decodeImage = nullptr;
+    decltype(&heif_image_release) imageRelease = nullptr;
+    decltype(&heif_image_get_plane_readonly) planeReadonly = nullptr;
+    decltype(&heif_image_get_width) imageWidth = nullptr;
+    decltype(&heif_image_get_height) imageHeight = nullptr;
+    bool loaded = false;
+};
+
+template <typename Function>
+bool resolve(QLibrary &library, const char *name, Function &out)
+{
+    out = reinterpret_cast<Function>(library.resolve(name));
+    return out != nullptr;
+}
+
+// Loaded once, on any thread; nullptr when libheif is not installed.
+const Heif *heif()
+{
+    static const Heif library = [] {
+        Heif h;
+        QLibrary lib(QStringLiteral("heif"), 1);
+        if (!lib.load())
+            return h;
+        h.loaded = resolve(lib, "heif_init", h.init) && resolve(lib, "heif_check_filetype", h.checkFiletype)
+            && resolve(lib, "heif_context_alloc", h.contextAlloc) && resolve(lib, "heif_context_free", h.contextFree)
+            && resolve(lib, "heif_context_set_maximum_image_size_limit", h.setMaximumImageSizeLimit)
+            && resolve(lib, "heif_context_read_from_memory_without_copy", h.readFromMemoryWithoutCopy)
+            && resolve(lib, "heif_context_get_primary_image_handle", h.primaryImageHandle)
+            && resolve(lib, "heif_image_handle_release", h.handleRelease)
+            && resolve(lib, "heif_image_handle_get_width", h.handleWidth)
+            && resolve(lib, "heif_image_handle_get_height", h.handleHeight)
+            && resolve(lib, "heif_image_handle_has_alpha_channel", h.handleHasAlpha)
+            && resolve(lib, "heif_decode_image", h.decodeImage) && resolve(lib, "heif_image_release", h.imageRelease)
+            && resolve(lib, "heif_image_get_plane_readonly", h.planeReadonly)
+            && resolve(lib, "heif_image_get_width", h.imageWidth) && resolve(lib, "heif_image_get_height", h.imageHeight);
+        if (h.loaded)
+            h.init(nullptr);
+        return h;
+    }();
+    return library.loaded ? &library : nullptr;
+}
 
 PictureReader::Result readHeif(const QByteArray &bytes, QSize box, Qt::AspectRatioMode mode)
 {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { heif_init(nullptr); });
-
-    std::unique_ptr<heif_context, decltype(&releaseContext)> context(heif_context_alloc(), &releaseContext);
+    const Heif *h = heif();
+    if (!h)
+        return {{}, QStringLiteral("HEIF pictures cannot be read: libheif is not installed.")};
+    std::unique_ptr<heif_context, decltype(h->contextFree)> context(h->contextAlloc(), h->contextFree);
     // Pictures past this edge are refused before any pixel is decoded.
-    heif_context_set_maximum_image_size_limit(context.get(), int(std::sqrt(double(allocationLimitBytes / bytesPerPixel))));
-    heif_error error = heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
-                                                                  size_t(bytes.size()), nullptr);
+    h->setMaximumImageSizeLimit(context.get(), int(std::sqrt(double(allocationLimitBytes / bytesPerPixel))));
+    heif_error error = h->readFromMemoryWithoutCopy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr);
     if (error.code != heif_error_Ok)
         return {{}, QString::fromUtf8(error.message)};
 
     heif_image_handle *rawHandle = nullptr;
-    error = heif_context_get_primary_image_handle(context.get(), &rawHandle);
+    error = h->primaryImageHandle(context.get(), &rawHandle);
     if (error.code != heif_error_Ok)
         return {{}, QString::fromUtf8(error.message)};
-    std::unique_ptr<heif_image_handle, decltype(&releaseHandle)> handle(rawHandle, &releaseHandle);
-    const int width = heif_image_handle_get_width(handle.get());
-    const int height = heif_image_handle_get_height(handle.get());
+    std::unique_ptr<heif_image_handle, decltype(h->handleRelease)> handle(rawHandle, h->handleRelease);
+    const int width = h->handleWidth(handle.get());
+    const int height = h->handleHeight(handle.get());
     if (!fitsAllocationLimit(width, height))
         return {{}, tooLargeText(width, height)};
 
     // Decoding applies the file's rotation and mirroring.
-    const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    const bool alpha = h->handleHasAlpha(handle.get()) != 0;
     heif_image *rawImage = nullptr;
-    error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
-                              alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr);
+    error = h->decodeImage(handle.get(), &rawImage, heif_colorspace_RGB,
+                           alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr);
     if (error.code != heif_error_Ok)
         return {{}, QString::fromUtf8(error.message)};
-    std::unique_ptr<heif_image, decltype(&releaseImage)> image(rawImage, &releaseImage);
+    std::unique_ptr<heif_image, decltype(h->imageRelease)> image(rawImage, h->imageRelease);
 
     int stride = 0;
-    const uint8_t *pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    const int decodedWidth = heif_image_get_width(image.get(), heif_channel_interleaved);
-    const int decodedHeight = heif_image_get_height(image.get(), heif_channel_interleaved);
+    const uint8_t *pixels = h->planeReadonly(image.get(), heif_channel_interleaved, &stride);
+    const int decodedWidth = h->imageWidth(image.get(), heif_channel_interleaved);
+    const int decodedHeight = h->imageHeight(image.get(), heif_channel_interleaved);
     if (!pixels || decodedWidth <= 0 || decodedHeight <= 0)
         return {{}, QStringLiteral("The picture holds no pixels.")};
     // A view of libheif's buffer, copied (converted) before the buffer goes.
@@ -120,9 +173,11 @@ void PictureReader::applyAllocationLimit()
 
 bool PictureReader::isHeif(QByteArrayView head)
 {
-    if (head.size() < 12)
+    // Every HEIF file opens with its "ftyp" box: anything else is told without loading libheif.
+    if (head.size() < 12 || head.sliced(4, 4) != QByteArrayView("ftyp"))
         return false;
-    return heif_check_filetype(reinterpret_cast<const uint8_t *>(head.data()), int(head.size()))
+    const Heif *h = heif();
+    return h && h->checkFiletype(reinterpret_cast<const uint8_t *>(head.data()), int(head.size()))
         == heif_filetype_yes_supported;
 }
 

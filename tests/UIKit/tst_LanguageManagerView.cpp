@@ -9,6 +9,7 @@
 #include "../AppBasic/TestSettingsHome.h"
 
 #include <QApplication>
+#include <QProxyStyle>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTest>
@@ -85,7 +86,9 @@ private Q_SLOTS:
         QCOMPARE(stored("LanguageManagerSelectedLanguage"), QStringLiteral("zh-Hans"));
         QCOMPARE(stored("selectedColorScheme"), QStringLiteral("0"));
         QCOMPARE(root->content(), window);
-        QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+        const auto *style = qobject_cast<QProxyStyle *>(QApplication::style()); // the kit's, over Fusion
+        QVERIFY(style);
+        QCOMPARE(style->baseStyle()->name().toLower(), QStringLiteral("fusion"));
         QCOMPARE(window->title->text(), QStringLiteral("跟随系统"));
         QCOMPARE(itemTexts(window->languagePicker), (QStringList{"跟随系统", "简体中文", "English"}));
         QCOMPARE(itemTexts(window->schemePicker), (QStringList{"跟随系统", "深色", "浅色"}));

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QProxyStyle>
+
+// The app's widget style: Fusion, with the kit's own symbols where Fusion would read a bitmap. A
+// bitmap icon is read through the image plugins, and the first such read loads every installed
+// plugin (with their codec libraries): the menu bar asks for its extension arrow as it is built,
+// which put that load on the way to the first frame.
+class KitStyle : public QProxyStyle
+{
+    Q_OBJECT
+public:
+    KitStyle();
+
+    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
+                       const QWidget *widget = nullptr) const override;
+};
