@@ -2,12 +2,10 @@
 
 #include "AppBasic/Dispatch.h"
 #include "AppBasic/Guarded.h"
+#include "AppBasic/PluginLoader.h"
 #include "UIKit/WebEngineBackend.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
 #include <QLoggingCategory>
 
 #include <unistd.h>
@@ -49,41 +47,23 @@ void quietLateStartNotice(QtMsgType type, const QMessageLogContext &context, con
     g_handlerBeforeLoad(type, context, message);
 }
 
-QStringList pluginCandidates()
-{
-    const QString appDir = QCoreApplication::applicationDirPath();
-    return {QDir(appDir).filePath(QLatin1String(kPluginFile)),
-            QDir::cleanPath(appDir + QLatin1String("/" TOVIX_WEBENGINE_RELATIVE_DIR "/") + QLatin1String(kPluginFile)),
-            QStringLiteral(TOVIX_WEBENGINE_BUILD_DIR "/") + QLatin1String(kPluginFile)};
-}
-
 WebEngineBackend *loadEngine()
 {
     settleSoftwareGraphics();
-    for (const QString &path : pluginCandidates()) {
-        if (!QFileInfo::exists(path))
-            continue;
-        QLibrary library(path);
-        g_handlerBeforeLoad = qInstallMessageHandler(quietLateStartNotice);
-        const bool loaded = library.load();
-        qInstallMessageHandler(g_handlerBeforeLoad);
-        if (!loaded) {
-            qCWarning(lcWebView).noquote() << "web engine plugin not loaded:" << library.errorString();
-            continue;
-        }
-        const auto entry = reinterpret_cast<WebEngineEntry>(library.resolve(kWebEngineEntryName));
-        WebEngineStart start;
-        start.interfaceVersion = kWebEngineInterfaceVersion;
-        start.softwareGraphics = softwareGraphicsInUse();
-        start.schemes = appUrlSchemes();
-        if (WebEngineBackend *engine = entry ? entry(start) : nullptr) {
-            qCDebug(lcWebView).noquote() << "web engine loaded from" << path;
-            return engine; // the library stays loaded for the life of the process
-        }
-        qCWarning(lcWebView).noquote() << "web engine plugin of another version:" << path;
-    }
-    qCWarning(lcWebView).noquote() << "no web engine plugin in" << pluginCandidates().join(QLatin1String(", "));
-    return nullptr;
+    g_handlerBeforeLoad = qInstallMessageHandler(quietLateStartNotice);
+    const auto entry = reinterpret_cast<WebEngineEntry>(
+        loadAppPlugin(QLatin1String(kPluginFile), kWebEngineEntryName, QStringLiteral(TOVIX_WEBENGINE_BUILD_DIR)));
+    qInstallMessageHandler(g_handlerBeforeLoad);
+    if (!entry)
+        return nullptr;
+    WebEngineStart start;
+    start.interfaceVersion = kWebEngineInterfaceVersion;
+    start.softwareGraphics = softwareGraphicsInUse();
+    start.schemes = appUrlSchemes();
+    WebEngineBackend *engine = entry(start);
+    if (!engine)
+        qCWarning(lcWebView) << "the web engine plugin is of another version";
+    return engine;
 }
 
 struct EngineSlot

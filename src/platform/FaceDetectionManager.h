@@ -8,12 +8,11 @@
 #include <mutex>
 #include <optional>
 
-namespace cv {
-class CascadeClassifier;
-}
+class FaceDetectorBackend;
 
 // Finds frontal faces in a picture with OpenCV's cascade classifier (the alt2 frontal-face cascade
-// of Debian's opencv-data). The cascade is loaded once, on first use; detections from several
+// of Debian's opencv-data), in a plugin (see FaceDetectorBackend.h). The plugin and the cascade
+// are loaded once, on first use; detections from several
 // threads take turns on it. Safe on any thread, and meant for a worker thread: a detection takes
 // tens of milliseconds.
 class FaceDetectionManager
@@ -47,7 +46,7 @@ private:
 
     QString m_cascadePath;
     mutable std::once_flag m_loaded;
-    mutable std::unique_ptr<cv::CascadeClassifier> m_classifier;
+    mutable std::unique_ptr<FaceDetectorBackend> m_detector;
     mutable QString m_loadError;
     mutable QMutex m_detecting; // detectMultiScale is not documented to be reentrant
 };
