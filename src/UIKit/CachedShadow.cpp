@@ -70,3 +70,18 @@ void CachedShadow::paint(QPainter &painter, const QRectF &shape, qreal devicePix
     }
     painter.drawImage(shape.topLeft() + m_offset - QPointF(m_blur, m_blur), m_image);
 }
+
+CachedShadowEffect::CachedShadowEffect(const QColor &color, qreal blurRadius, QPointF offset, qreal cornerRadius,
+                                       Shape shape, QObject *parent)
+    : QGraphicsEffect(parent), m_shadow(color, blurRadius, offset, cornerRadius), m_shape(std::move(shape))
+{
+}
+
+QRectF CachedShadowEffect::boundingRectFor(const QRectF &rect) const { return rect.marginsAdded(m_shadow.reach()); }
+
+void CachedShadowEffect::draw(QPainter *painter)
+{
+    if (m_shape)
+        m_shadow.paint(*painter, m_shape(), painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
+    drawSource(painter);
+}

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QGraphicsEffect>
 #include <QImage>
 #include <QMarginsF>
 #include <QPointF>
 #include <QRectF>
+
+#include <functional>
 
 class QPainter;
 
@@ -30,4 +33,25 @@ private:
     QImage m_image;
     QSizeF m_forSize;
     qreal m_forRatio = 0;
+};
+
+// A widget's drop shadow as a graphics effect, drawn from a CachedShadow of the shape the widget
+// names (in its own coordinates), under the widget as it paints itself. Qt's drop shadow effect
+// renders the widget into a picture and blurs that at every paint.
+class CachedShadowEffect : public QGraphicsEffect
+{
+public:
+    using Shape = std::function<QRectF()>;
+    CachedShadowEffect(const QColor &color, qreal blurRadius, QPointF offset, qreal cornerRadius, Shape shape,
+                       QObject *parent = nullptr);
+
+    CachedShadow &shadow() { return m_shadow; }
+
+protected:
+    QRectF boundingRectFor(const QRectF &rect) const override;
+    void draw(QPainter *painter) override;
+
+private:
+    CachedShadow m_shadow;
+    Shape m_shape;
 };

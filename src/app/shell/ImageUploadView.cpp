@@ -1,10 +1,10 @@
 #include "app/shell/ImageUploadView.h"
 
+#include "UIKit/CachedShadow.h"
 #include "UIKit/Color.h"
 #include "UIKit/KitIcon.h"
 #include "UIKit/RemoteImageView.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -39,13 +39,11 @@ ImageUploadView::ImageUploadView(std::optional<QUrl> url, QSizeF size, bool show
       m_pickerGesture(enableImagePickerGesture), m_borderColor(std::move(borderColor))
 {
     setFixedSize(size.toSize());
-    auto *shadow = new QGraphicsDropShadowEffect(this);
     QColor gray(Qt::gray);
     gray.setAlphaF(0.3);
-    shadow->setColor(gray);
-    shadow->setBlurRadius(shadowRadius);
-    shadow->setOffset(0, 0);
-    setGraphicsEffect(shadow);
+    // The well is a circle: its shadow is blurred once per size, not at every paint.
+    setGraphicsEffect(new CachedShadowEffect(gray, shadowRadius, QPointF(0, 0), std::min(size.width(), size.height()) / 2,
+                                             [this] { return circle(); }, this));
 
     if (m_placeHolder) {
         m_placeHolder->setParent(this);
