@@ -1,5 +1,6 @@
 #include "UIKit/CardFrame.h"
 
+#include "UIKit/CachedShadow.h"
 #include "UIKit/KitStyles.h"
 
 #include <QChildEvent>
@@ -31,7 +32,9 @@ CardFrame::CardFrame(const QColor &outline, qreal cornerRadius, qreal lineWidth,
     : QWidget(parent), m_outline(outline), m_radius(cornerRadius), m_lineWidth(lineWidth)
 {
     m_outlineLayer = new Outline(this);
-    applyShadow(this, QColor(0, 0, 0, 77), 20, QPointF(0, 6));
+    // The card is its rounded rectangle: the shadow is blurred once per size, not at every paint.
+    m_shadow = new CachedShadowEffect(QColor(0, 0, 0, 77), 20, QPointF(0, 6), m_radius, [this] { return QRectF(rect()); }, this);
+    setGraphicsEffect(m_shadow);
 }
 
 void CardFrame::setOutline(const QColor &color, qreal lineWidth)
@@ -44,6 +47,7 @@ void CardFrame::setOutline(const QColor &color, qreal lineWidth)
 void CardFrame::setCornerRadius(qreal radius)
 {
     m_radius = radius;
+    m_shadow->shadow().setCornerRadius(radius);
     update();
     m_outlineLayer->update();
 }

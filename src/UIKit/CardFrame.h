@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+class CachedShadowEffect;
+
 // A rounded card: the palette's base fill, an outline drawn over the content and a soft shadow
 // below (black 30 %, blur 20, 6 down). Content laid into it should keep clear of the corners or
 // round itself (RemoteImageView has a corner radius).
@@ -32,4 +34,5 @@ private:
     qreal m_radius = 12;
     qreal m_lineWidth = 0;
     Outline *m_outlineLayer = nullptr;
+    CachedShadowEffect *m_shadow = nullptr;
 };
