@@ -1,13 +1,14 @@
 #include "UIKit/CachedShadow.h"
 
-#include "UIKit/BlurFade.h"
 #include "UIKit/KitStyles.h"
 
 #include <QCache>
 #include <QPainter>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -16,6 +17,60 @@ QCache<QString, QImage> &sharedShadows()
 {
     static QCache<QString, QImage> cache(32 * 1024 * 1024);
     return cache;
+}
+
+// The shape's coverage blurred with three box passes (close to a Gaussian of `radius`): a shadow
+// is one colour, so only its alpha needs blurring, in place, a row or a column at a time.
+QImage blurredCoverage(QImage coverage, qreal radius)
+{
+    const int r = int(std::round(radius / 3.0));
+    if (r < 1)
+        return coverage;
+    const int w = coverage.width(), h = coverage.height();
+    const qsizetype stride = coverage.bytesPerLine();
+    uchar *bits = coverage.bits();
+    std::vector<int> line(size_t(std::max(w, h)));
+    const int span = 2 * r + 1;
+    const int inverse = ((1 << 16) + span / 2) / span; // sum / span as a multiplication
+    const auto blurLine = [&](uchar *start, qsizetype step, int n) {
+        int *values = line.data();
+        for (int i = 0; i < n; ++i)
+            values[i] = start[i * step];
+        int sum = 0;
+        for (int i = -r; i <= r; ++i)
+            sum += values[std::clamp(i, 0, n - 1)];
+        for (int i = 0; i < n; ++i) {
+            start[i * step] = uchar(std::min(255, (sum * inverse) >> 16));
+            sum += values[std::min(i + r + 1, n - 1)] - values[std::max(i - r, 0)];
+        }
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < h; ++y)
+            blurLine(bits + y * stride, 1, w);
+        for (int x = 0; x < w; ++x)
+            blurLine(bits + x, stride, h);
+    }
+    return coverage;
+}
+
+QImage tinted(const QImage &coverage, const QColor &color)
+{
+    // The colour at each coverage, premultiplied.
+    const QRgb rgb = color.rgba();
+    QRgb shade[256];
+    for (int c = 0; c < 256; ++c) {
+        const int a = c * qAlpha(rgb) / 255;
+        shade[c] = qRgba(qRed(rgb) * a / 255, qGreen(rgb) * a / 255, qBlue(rgb) * a / 255, a);
+    }
+    QImage out(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    const int w = out.width(), h = out.height();
+    for (int y = 0; y < h; ++y) {
+        const uchar *in = coverage.constScanLine(y);
+        auto *px = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            px[x] = shade[in[x]];
+    }
+    return out;
 }
 
 } // namespace
@@ -56,15 +111,18 @@ void CachedShadow::paint(QPainter &painter, const QRectF &shape, qreal devicePix
             return;
         }
         const QSizeF total = shape.size() + QSizeF(2 * m_blur, 2 * m_blur);
-        QImage image((total * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
+        // A soft shadow loses nothing blurred at half the resolution, and takes a quarter of the work.
+        const qreal scale = ratio / 2;
+        QImage coverage((total * scale).toSize(), QImage::Format_Alpha8);
+        coverage.fill(0);
         {
-            QPainter p(&image);
+            QPainter p(&coverage);
             p.setRenderHint(QPainter::Antialiasing);
-            p.scale(ratio, ratio);
-            p.fillPath(roundedRectPath(QRectF(QPointF(m_blur, m_blur), shape.size()), m_radius), m_color);
+            p.scale(scale, scale);
+            p.fillPath(roundedRectPath(QRectF(QPointF(m_blur, m_blur), shape.size()), m_radius), Qt::black);
         }
-        m_image = blurredImage(image, m_blur * ratio);
+        m_image = tinted(blurredCoverage(std::move(coverage), m_blur * scale), m_color)
+                      .scaled((total * ratio).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         m_image.setDevicePixelRatio(ratio);
         sharedShadows().insert(key, new QImage(m_image), int(std::min<qint64>(m_image.sizeInBytes(), INT_MAX)));
     }
