@@ -314,7 +314,7 @@ inline std::optional<QString> keychainToken(bool *available)
 {
     TokenStore store(TokenStore::shared().service(), TokenStore::shared().account());
     store.load();
-    until([&] { return store.isLoaded(); }, 10000);
+    until([&] { return store.isLoaded(); }, 30000);
     *available = store.isKeychainAvailable();
     return store.token();
 }

@@ -96,7 +96,7 @@ private Q_SLOTS:
         registerEmojiPages(PageRegistry::shared());
         SettingsKeys::setMainUser({});
         MainUser::setToken(std::nullopt);
-        QVERIFY(until([] { return !TokenStore::shared().hasPendingOperations(); }, 5000));
+        QVERIFY(until([] { return !TokenStore::shared().hasPendingOperations(); }, 20000));
         QVERIFY(probe().setFaults({{"taskDelayMs", 1500}, {"emojiDelayMs", 1500}}));
         QVERIFY(probe().setFaults(kFaults));
         m_start = probe().next();

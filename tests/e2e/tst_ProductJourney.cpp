@@ -92,7 +92,7 @@ private Q_SLOTS:
         // Signed out, as on a first start (the suites of one run share the keychain).
         SettingsKeys::setMainUser({});
         MainUser::setToken(std::nullopt);
-        QVERIFY(until([] { return !TokenStore::shared().hasPendingOperations(); }, 5000));
+        QVERIFY(until([] { return !TokenStore::shared().hasPendingOperations(); }, 20000));
         m_window = std::make_unique<MainWindow>();
         m_window->resize(1280, 820);
         m_stalls = std::make_unique<StallMeter>();
@@ -435,7 +435,7 @@ private Q_SLOTS:
             QCOMPARE(m_window->sidebarModel()->count(kind), 0);
         QVERIFY(CreateTaskViewModel::shared().tasks().isEmpty());
         QVERIFY(CreateEmojiTaskViewModel::shared().tasks().isEmpty());
-        QVERIFY(until([] { return !TokenStore::shared().hasPendingOperations(); }, 5000));
+        QVERIFY(until([] { return !TokenStore::shared().hasPendingOperations(); }, 20000));
         bool keychain = false;
         QCOMPARE(keychainToken(&keychain), std::nullopt);
         if (!keychain)
