@@ -18,6 +18,7 @@
 #include "app/faceswap/TempletGridViewMac.h"
 #include "app/shell/GlobalKeys.h"
 #include "platform/ImageLoader.h"
+#include "signin/MainUser.h"
 
 #include "BenchSupport.h"
 #include "StallMeter.h"
@@ -220,10 +221,13 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No session bus: the signed-in token below stays in memory and never reaches a real keyring.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.info=false\n*.debug=false"));
     TemplateServer server;
     NetworkAPIInteractor::shared().setBaseURL(server.origin());
+    MainUser::setToken(QStringLiteral("bench")); // the lists are asked for only when signed in
     const qint64 rssStart = residentBytes();
 
     // The app: the real grid over the view model's cached page of the category.
