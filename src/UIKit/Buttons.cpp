@@ -1,9 +1,9 @@
 #include "UIKit/Buttons.h"
 
 #include "UIKit/KitStyles.h"
+#include "UIKit/CachedShadow.h"
 
 #include <QEnterEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -15,10 +15,10 @@ CircleButton::CircleButton(std::function<void()> action, const QColor &bkgColor,
     setIconSize(QSize(20, 20));
     if (action)
         connect(this, &QAbstractButton::clicked, this, [action] { action(); });
-    m_shadow = new QGraphicsDropShadowEffect(this);
-    m_shadow->setColor(QColor(0, 0, 0, 84));
-    m_shadow->setBlurRadius(10);
-    m_shadow->setOffset(0, 0);
+    m_shadow = new CachedShadowEffect(QColor(0, 0, 0, 84), shadowBlur, QPointF(0, 0), 0, [this] {
+        m_shadow->shadow().setCornerRadius(std::min(width(), height()) / 2.0); // a disc
+        return QRectF(rect());
+    }, this);
     setGraphicsEffect(m_shadow);
     m_spin = new QVariantAnimation(this);
     m_spin->setStartValue(0.0);
@@ -46,7 +46,7 @@ void CircleButton::setLoading(bool loading)
     Q_EMIT loadingChanged(loading);
 }
 
-qreal CircleButton::shadowRadius() const { return m_shadow->isEnabled() ? m_shadow->blurRadius() : 0; }
+qreal CircleButton::shadowRadius() const { return m_shadow->isEnabled() ? shadowBlur : 0; }
 
 void CircleButton::enterEvent(QEnterEvent *event)
 {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class QGraphicsDropShadowEffect;
+class CachedShadowEffect;
 class QPainter;
 class QVariantAnimation;
 
@@ -43,7 +43,8 @@ private:
     bool m_hovering = false;
     qreal m_rotation = 0;
     QVariantAnimation *m_spin;
-    QGraphicsDropShadowEffect *m_shadow;
+    CachedShadowEffect *m_shadow;
+    static constexpr qreal shadowBlur = 10;
 };
 
 // Text on a filled rounded rectangle (radius 6, padding 7 × 12), 15-point text unless a font is

@@ -94,39 +94,57 @@ QMarginsF CachedShadow::reach() const
                      std::max(0.0, m_blur + m_offset.x()), std::max(0.0, m_blur + m_offset.y()));
 }
 
+int CachedShadow::tileCorner() const
+{
+    // The margin, the corner's curve and the blur's spread into the shape, with a point to spare.
+    return int(std::ceil(2 * m_blur + m_radius)) + 1;
+}
+
+QImage CachedShadow::shadowImage(QSizeF shape, qreal ratio) const
+{
+    const QString key = QStringLiteral("%1x%2@%3 r%4 b%5 %6")
+                            .arg(shape.width()).arg(shape.height()).arg(ratio).arg(m_radius).arg(m_blur)
+                            .arg(m_color.rgba());
+    if (const QImage *shared = sharedShadows().object(key))
+        return *shared;
+    const QSizeF total = shape + QSizeF(2 * m_blur, 2 * m_blur);
+    // A soft shadow loses nothing blurred at half the resolution, and takes a quarter of the work.
+    const qreal scale = ratio / 2;
+    QImage coverage((total * scale).toSize(), QImage::Format_Alpha8);
+    coverage.fill(0);
+    {
+        QPainter p(&coverage);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        p.fillPath(roundedRectPath(QRectF(QPointF(m_blur, m_blur), shape), m_radius), Qt::black);
+    }
+    QImage image = tinted(blurredCoverage(std::move(coverage), m_blur * scale), m_color)
+                       .scaled((total * ratio).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    image.setDevicePixelRatio(ratio);
+    sharedShadows().insert(key, new QImage(image), int(std::min<qint64>(image.sizeInBytes(), INT_MAX)));
+    return image;
+}
+
 void CachedShadow::paint(QPainter &painter, const QRectF &shape, qreal devicePixelRatio)
 {
     if (shape.isEmpty())
         return;
-    if (m_image.isNull() || m_forSize != shape.size() || m_forRatio != devicePixelRatio) {
-        const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
-        const QString key = QStringLiteral("%1x%2@%3 r%4 b%5 %6")
-                                .arg(shape.width()).arg(shape.height()).arg(ratio).arg(m_radius).arg(m_blur)
-                                .arg(m_color.rgba());
-        m_forSize = shape.size();
-        m_forRatio = devicePixelRatio;
-        if (const QImage *shared = sharedShadows().object(key)) {
-            m_image = *shared;
-            painter.drawImage(shape.topLeft() + m_offset - QPointF(m_blur, m_blur), m_image);
-            return;
-        }
-        const QSizeF total = shape.size() + QSizeF(2 * m_blur, 2 * m_blur);
-        // A soft shadow loses nothing blurred at half the resolution, and takes a quarter of the work.
-        const qreal scale = ratio / 2;
-        QImage coverage((total * scale).toSize(), QImage::Format_Alpha8);
-        coverage.fill(0);
-        {
-            QPainter p(&coverage);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.scale(scale, scale);
-            p.fillPath(roundedRectPath(QRectF(QPointF(m_blur, m_blur), shape.size()), m_radius), Qt::black);
-        }
-        m_image = tinted(blurredCoverage(std::move(coverage), m_blur * scale), m_color)
-                      .scaled((total * ratio).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        m_image.setDevicePixelRatio(ratio);
-        sharedShadows().insert(key, new QImage(m_image), int(std::min<qint64>(m_image.sizeInBytes(), INT_MAX)));
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    const QRectF box = shape.translated(m_offset).adjusted(-m_blur, -m_blur, m_blur, m_blur);
+    const int corner = tileCorner();
+    const bool nineParts = box.width() >= 2 * corner + 1 && box.height() >= 2 * corner + 1
+        && shape.width() == std::round(shape.width()) && shape.height() == std::round(shape.height());
+    const QSizeF forSize = nineParts ? QSizeF() : shape.size();
+    if (m_image.isNull() || m_forSize != forSize || m_forRatio != ratio) {
+        const qreal side = 2 * corner + 1 - 2 * m_blur; // the tile's shape: as small as nine parts allow
+        m_image = shadowImage(nineParts ? QSizeF(side, side) : shape.size(), ratio);
+        m_forSize = forSize;
+        m_forRatio = ratio;
     }
-    painter.drawImage(shape.topLeft() + m_offset - QPointF(m_blur, m_blur), m_image);
+    if (nineParts)
+        drawNinePatch(painter, box.toRect(), m_image, corner, true);
+    else
+        painter.drawImage(box.topLeft(), m_image);
 }
 
 CachedShadowEffect::CachedShadowEffect(const QColor &color, qreal blurRadius, QPointF offset, qreal cornerRadius,

@@ -11,9 +11,11 @@
 
 class QPainter;
 
-// The soft shadow of a rounded shape, blurred once per size (for every widget of the process that
-// asks for the same one) and kept, so painting it is one blit. A graphics effect would blur the
-// whole widget again at every repaint, which a card with a running clock repaints every second.
+// The soft shadow of a rounded shape, blurred once (for every widget of the process that asks for
+// the same one) and kept, so painting it is a few blits. The blur is of a small tile drawn in nine
+// parts for any shape larger than it, so cards of many sizes blur nothing more. A graphics effect
+// would blur the whole widget again at every repaint, which a card with a running clock repaints
+// every second.
 class CachedShadow
 {
 public:
@@ -30,8 +32,12 @@ private:
     qreal m_blur;
     QPointF m_offset;
     qreal m_radius;
+    // Points from the tile's edge to where it stops changing along that edge.
+    int tileCorner() const;
+    QImage shadowImage(QSizeF shape, qreal ratio) const;
+
     QImage m_image;
-    QSizeF m_forSize;
+    QSizeF m_forSize; // empty for the nine-part tile
     qreal m_forRatio = 0;
 };
 

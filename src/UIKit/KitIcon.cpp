@@ -2,14 +2,19 @@
 
 #include "AppBasic/Guarded.h"
 
+#include <QCache>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
+#include <QMutex>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmapCache>
 #include <QSvgRenderer>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -202,9 +207,22 @@ bool hasKitIcon(const QString &symbolName) { return !svgSource(symbolName).isEmp
 
 QImage kitIconImage(const QString &symbolName, const QSize &size, qreal devicePixelRatio, const QColor &tint)
 {
+    // Kept: views draw their symbols from here in every paint, and drawing an SVG takes
+    // milliseconds where copying the picture takes nothing.
+    static QMutex lock;
+    static QCache<QString, QImage> images(4 * 1024 * 1024);
     const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    const QString key = QStringLiteral("%1:%2x%3@%4:%5")
+                            .arg(symbolName).arg(size.width()).arg(size.height()).arg(ratio).arg(tint.rgba(), 0, 16);
+    {
+        QMutexLocker locked(&lock);
+        if (const QImage *kept = images.object(key))
+            return *kept;
+    }
     QImage image = renderPixels(symbolName, (QSizeF(size) * ratio).toSize(), tint);
     image.setDevicePixelRatio(ratio);
+    QMutexLocker locked(&lock);
+    images.insert(key, new QImage(image), int(std::min<qint64>(image.sizeInBytes(), INT_MAX)));
     return image;
 }
 

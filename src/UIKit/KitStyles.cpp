@@ -1,7 +1,8 @@
 #include "UIKit/KitStyles.h"
 
+#include "UIKit/CachedShadow.h"
+
 #include <QApplication>
-#include <QGraphicsDropShadowEffect>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
@@ -79,13 +80,37 @@ void raiseByDate(QList<QPair<QWidget *, QDateTime>> widgets)
             entry.first->raise();
 }
 
-void applyShadow(QWidget *widget, const QColor &color, qreal blurRadius, QPointF offset)
+void drawNinePatch(QPainter &p, const QRect &target, const QImage &tile, int corner, bool middle)
 {
-    auto *effect = new QGraphicsDropShadowEffect(widget);
-    effect->setColor(color);
-    effect->setBlurRadius(blurRadius);
-    effect->setOffset(offset);
-    widget->setGraphicsEffect(effect);
+    const int c = corner;
+    if (target.width() < 2 * c + 1 || target.height() < 2 * c + 1) {
+        p.drawImage(target, tile);
+        return;
+    }
+    const qreal r = tile.devicePixelRatio();
+    const qreal far = tile.deviceIndependentSize().width() - c; // where the far corner starts in the tile
+    const qreal farDown = tile.deviceIndependentSize().height() - c;
+    const auto part = [&](const QRect &to, const QRectF &from) {
+        p.drawImage(to, tile, QRectF(from.topLeft() * r, from.size() * r));
+    };
+    const int w = target.width() - 2 * c, h = target.height() - 2 * c;
+    const int left = target.left(), top = target.top(), right = target.right() - c + 1, bottom = target.bottom() - c + 1;
+    part(QRect(left, top, c, c), QRectF(0, 0, c, c));
+    part(QRect(right, top, c, c), QRectF(far, 0, c, c));
+    part(QRect(left, bottom, c, c), QRectF(0, farDown, c, c));
+    part(QRect(right, bottom, c, c), QRectF(far, farDown, c, c));
+    part(QRect(left + c, top, w, c), QRectF(c, 0, 1, c));
+    part(QRect(left + c, bottom, w, c), QRectF(c, farDown, 1, c));
+    part(QRect(left, top + c, c, h), QRectF(0, c, c, 1));
+    part(QRect(right, top + c, c, h), QRectF(far, c, c, 1));
+    if (middle)
+        part(QRect(left + c, top + c, w, h), QRectF(c, c, 1, 1));
+}
+
+void applyShadow(QWidget *widget, const QColor &color, qreal blurRadius, QPointF offset, qreal cornerRadius)
+{
+    widget->setGraphicsEffect(new CachedShadowEffect(color, blurRadius, offset, cornerRadius,
+                                                     [widget] { return QRectF(widget->rect()); }, widget));
 }
 
 void applyPlainStyle(QAbstractButton *button)

@@ -43,11 +43,17 @@ void paintCardOutline(QPainter &painter, const QRectF &rect, const QColor &color
 // each at most `width` wide.
 void paintEdgeFades(QPainter &painter, const QRectF &rect, const QColor &color, qreal width);
 
+// Draws `tile` over `target` in nine parts: the corners, `corner` points square, as they are; the
+// edges stretched along their length (the tile must not change along them); the middle, when
+// `middle`, stretched both ways. A target too small for nine parts gets the tile stretched whole.
+void drawNinePatch(QPainter &painter, const QRect &target, const QImage &tile, int corner, bool middle);
+
 // Raises the widgets so that a later date lies above an earlier one.
 void raiseByDate(QList<QPair<QWidget *, QDateTime>> widgets);
 
-// Gives the widget a drop shadow (the widget's one graphics effect).
-void applyShadow(QWidget *widget, const QColor &color, qreal blurRadius, QPointF offset);
+// Gives the widget a drop shadow of its rectangle with corners of `cornerRadius` (the widget's one
+// graphics effect, a CachedShadowEffect).
+void applyShadow(QWidget *widget, const QColor &color, qreal blurRadius, QPointF offset, qreal cornerRadius = 0);
 
 // The plain button style: the label alone, no bezel or background; it still clicks.
 void applyPlainStyle(QAbstractButton *button);

@@ -3,6 +3,7 @@
 #include "UIKit/BlurFade.h"
 #include "UIKit/Color.h"
 #include "UIKit/KitIcon.h"
+#include "UIKit/KitStyles.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -480,28 +481,7 @@ const FrameTile &frameTile(bool shadow, const QColor &color, qreal ratio)
 
 void drawFrameTile(QPainter &p, const QRect &cell, const FrameTile &tile)
 {
-    const QRect target = cell.adjusted(-tile.pad, -tile.pad, tile.pad, tile.pad);
-    const qreal r = tile.image.devicePixelRatio();
-    const int c = tile.corner;
-    const QSizeF tileSize = tile.image.deviceIndependentSize();
-    if (target.width() < 2 * c + 1 || target.height() < 2 * c + 1) {
-        p.drawImage(target, tile.image); // too small for nine parts: stretched whole
-        return;
-    }
-    const qreal far = tileSize.width() - c; // where the far corner starts in the tile
-    auto part = [&](const QRect &to, const QRectF &from) {
-        p.drawImage(to, tile.image, QRectF(from.topLeft() * r, from.size() * r));
-    };
-    const int w = target.width() - 2 * c, h = target.height() - 2 * c;
-    const int left = target.left(), top = target.top(), right = target.right() - c + 1, bottom = target.bottom() - c + 1;
-    part(QRect(left, top, c, c), QRectF(0, 0, c, c));
-    part(QRect(right, top, c, c), QRectF(far, 0, c, c));
-    part(QRect(left, bottom, c, c), QRectF(0, far, c, c));
-    part(QRect(right, bottom, c, c), QRectF(far, far, c, c));
-    part(QRect(left + c, top, w, c), QRectF(c, 0, 1, c));
-    part(QRect(left + c, bottom, w, c), QRectF(c, far, 1, c));
-    part(QRect(left, top + c, c, h), QRectF(0, c, c, 1));
-    part(QRect(right, top + c, c, h), QRectF(far, c, c, 1));
+    drawNinePatch(p, cell.adjusted(-tile.pad, -tile.pad, tile.pad, tile.pad), tile.image, tile.corner, false);
 }
 
 } // namespace

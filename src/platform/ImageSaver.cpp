@@ -4,12 +4,14 @@
 #include "language/Localized.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -84,6 +86,44 @@ QImage ImageSaver::flattenedOnWhite(const QImage &image)
     return flat;
 }
 
+namespace {
+
+// The format the path's suffix asks for, ".png" added to a path without one; empty when that type
+// cannot be written (`suffix` then tells which it was).
+QByteArray formatFor(QString &path, QString *suffix)
+{
+    *suffix = QFileInfo(path).suffix().toLower();
+    if (suffix->isEmpty()) {
+        path += QStringLiteral(".png");
+        *suffix = QStringLiteral("png");
+    }
+    if (*suffix == QLatin1String("png"))
+        return "png";
+    if (*suffix == QLatin1String("jpg") || *suffix == QLatin1String("jpeg"))
+        return "jpeg";
+    return {};
+}
+
+// Encodes and writes atomically, on any thread; the reason when it could not (Qt's own text).
+std::optional<QString> encodeAndWrite(const QImage &image, const QString &path, const QByteArray &format)
+{
+    const QImage encoded = format == "jpeg" && image.hasAlphaChannel() ? ImageSaver::flattenedOnWhite(image) : image;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (format == "jpeg")
+        writer.setQuality(100);
+    if (!writer.write(encoded))
+        return writer.errorString();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+} // namespace
+
 bool ImageSaver::writeImage(const QImage &image, QString path, QString *error, QString *writtenPath)
 {
     const auto fail = [error](const QString &why) {
@@ -93,39 +133,12 @@ bool ImageSaver::writeImage(const QImage &image, QString path, QString *error, Q
     };
     if (image.isNull())
         return fail(localized(QStringLiteral("save_error_no_picture")));
-    QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix.isEmpty()) {
-        path += QStringLiteral(".png");
-        suffix = QStringLiteral("png");
-    }
-    QByteArray format;
-    QImage encoded = image;
-    if (suffix == QLatin1String("png")) {
-        format = "png";
-    } else if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
-        format = "jpeg";
-        if (image.hasAlphaChannel())
-            encoded = flattenedOnWhite(image);
-    } else {
+    QString suffix;
+    const QByteArray format = formatFor(path, &suffix);
+    if (format.isEmpty())
         return fail(localized(QStringLiteral("save_error_file_type")).arg(suffix));
-    }
-
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    if (format == "jpeg")
-        writer.setQuality(100);
-    if (!writer.write(encoded))
-        return fail(writer.errorString());
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (file.write(bytes) != bytes.size())
-        return fail(file.errorString());
-    if (!file.commit())
-        return fail(file.errorString());
+    if (const std::optional<QString> why = encodeAndWrite(image, path, format))
+        return fail(*why);
     if (writtenPath)
         *writtenPath = path;
     return true;
@@ -146,19 +159,24 @@ void ImageSaver::save(const std::optional<QString> &name, const QImage &image, c
     request.parent = parent;
 
     const SaveDialogHook hook = hookStorage().get();
-    const QString path = hook ? hook(request) : runFileDialog(request);
+    QString path = hook ? hook(request) : runFileDialog(request);
     if (path.isEmpty()) {
         if (completion)
             completion(false, 2);
         return;
     }
-    QString error;
-    if (!writeImage(image, path, &error)) {
-        qWarning().noquote() << "Error writing image to disk: " + error;
+    const auto written = [completion](const std::optional<QString> &why) {
+        if (why)
+            qWarning().noquote() << "Error writing image to disk: " + *why;
         if (completion)
-            completion(false, 3);
-        return;
-    }
-    if (completion)
-        completion(true, 3);
+            completion(!why, 3);
+    };
+    QString suffix;
+    const QByteArray format = formatFor(path, &suffix);
+    if (format.isEmpty())
+        return written(localized(QStringLiteral("save_error_file_type")).arg(suffix));
+    // Encoding a large picture takes longer than a frame: a worker does it, and the completion
+    // comes back here (not at all once `parent` has gone).
+    QObject *context = parent ? static_cast<QObject *>(parent) : QCoreApplication::instance();
+    QtConcurrent::run([image, path, format] { return encodeAndWrite(image, path, format); }).then(context, written);
 }

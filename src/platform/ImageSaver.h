@@ -33,7 +33,8 @@ public:
 
     // A name is proposed from `name` (see sanitizedFileName), else "Velnoria Snapshot". Without an
     // image nothing happens: the completion hears (false, 0) when there is no data either, and
-    // data alone is never written. GUI thread; the dialog is modal.
+    // data alone is never written. GUI thread; the dialog is modal. The picture is encoded and
+    // written on a worker: the completion hears (true or false, 3) later, on this thread.
     static void save(const std::optional<QString> &name, const QImage &image,
                      const std::optional<QByteArray> &data = std::nullopt, Completion completion = {},
                      QWidget *parent = nullptr);

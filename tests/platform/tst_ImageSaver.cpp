@@ -149,7 +149,9 @@ private Q_SLOTS:
         if (!saved && stage == 3)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Error writing image to disk: .+")));
         ImageSaver::save(QStringLiteral("n"), halfTransparent(), std::nullopt, [&](bool s, int st) { got.append({s, st}); });
-        QCOMPARE(got, (QList<QPair<bool, int>>{{saved, stage}}));
+        QTRY_COMPARE(got, (QList<QPair<bool, int>>{{saved, stage}})); // written on a worker
+        QTest::qWait(20);
+        QCOMPARE(got.size(), 1);
         if (!format.isEmpty()) {
             QString written = answer;
             if (QFileInfo(written).suffix().isEmpty())
@@ -165,7 +167,9 @@ private Q_SLOTS:
     void transparentJpegIsFlattenedOnWhite()
     {
         answer = dir.filePath(QStringLiteral("sticker.jpg"));
-        ImageSaver::save(QStringLiteral("sticker"), halfTransparent());
+        bool done = false;
+        ImageSaver::save(QStringLiteral("sticker"), halfTransparent(), std::nullopt, [&](bool, int) { done = true; });
+        QTRY_VERIFY(done);
         const QImage back(answer);
         QVERIFY(!back.isNull());
         QVERIFY(!back.hasAlphaChannel());
@@ -177,7 +181,9 @@ private Q_SLOTS:
 
         // PNG keeps the transparency.
         answer = dir.filePath(QStringLiteral("sticker.png"));
-        ImageSaver::save(QStringLiteral("sticker"), halfTransparent());
+        done = false;
+        ImageSaver::save(QStringLiteral("sticker"), halfTransparent(), std::nullopt, [&](bool, int) { done = true; });
+        QTRY_VERIFY(done);
         QCOMPARE(QImage(answer).pixelColor(6, 2).alpha(), 0);
     }
 
@@ -190,7 +196,7 @@ private Q_SLOTS:
         f.close();
         bool saved = false;
         ImageSaver::save(QStringLiteral("again"), halfTransparent(), std::nullopt, [&](bool s, int) { saved = s; });
-        QVERIFY(saved);
+        QTRY_VERIFY(saved);
         QCOMPARE(QImageReader(answer).format(), QByteArray("png"));
     }
 };

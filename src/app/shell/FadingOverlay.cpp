@@ -15,7 +15,13 @@ FadingOverlay::FadingOverlay(QWidget *host, int layer) : QWidget(host), m_host(h
     m_fade = new QVariantAnimation(this);
     m_fade->setDuration(fadeMs);
     m_fade->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { m_effect->setOpacity(v.toReal()); });
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_opacity = v.toReal();
+        if (m_effect)
+            m_effect->setOpacity(m_opacity);
+        else
+            update();
+    });
     connect(m_fade, &QVariantAnimation::finished, this, [this] {
         if (!m_shown)
             hide();
@@ -33,7 +39,7 @@ void FadingOverlay::setShown(bool shown)
     m_shown = shown;
     setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
     m_fade->stop();
-    m_fade->setStartValue(m_effect->opacity());
+    m_fade->setStartValue(m_opacity);
     m_fade->setEndValue(shown ? 1.0 : 0.0);
     if (shown) {
         place();
@@ -51,6 +57,12 @@ bool FadingOverlay::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void FadingOverlay::paintFadeItself()
+{
+    setGraphicsEffect(nullptr); // deletes it
+    m_effect = nullptr;
+}
+
 QRect FadingOverlay::placement(const QSize &hostSize) const
 {
     return QRect(QPoint(0, 0), hostSize);
@@ -65,6 +77,6 @@ void FadingOverlay::place()
 void DimmingOverlay::paintEvent(QPaintEvent *)
 {
     QColor black(Qt::black);
-    black.setAlphaF(m_opacity);
+    black.setAlphaF(m_opacity * fadeOpacity());
     QPainter(this).fillRect(rect(), black);
 }

@@ -26,12 +26,17 @@ protected:
     virtual QRect placement(const QSize &hostSize) const;
 
     void place();
+    // For a layer that only paints itself: it draws at fadeOpacity() in its own paint, so a frame
+    // of the fade paints it once instead of into a picture of the whole layer first.
+    void paintFadeItself();
+    qreal fadeOpacity() const { return m_opacity; }
 
 private:
     QPointer<QWidget> m_host;
     QGraphicsOpacityEffect *m_effect;
     QVariantAnimation *m_fade;
     bool m_shown = false;
+    qreal m_opacity = 0;
 };
 
 // A fading layer that dims its whole host in black at `opacity`.
@@ -39,7 +44,10 @@ class DimmingOverlay : public FadingOverlay
 {
     Q_OBJECT
 public:
-    DimmingOverlay(QWidget *host, int layer, qreal opacity) : FadingOverlay(host, layer), m_opacity(opacity) {}
+    DimmingOverlay(QWidget *host, int layer, qreal opacity) : FadingOverlay(host, layer), m_opacity(opacity)
+    {
+        paintFadeItself();
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
