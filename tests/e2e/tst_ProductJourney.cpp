@@ -425,6 +425,8 @@ private Q_SLOTS:
     void signOutAndRestart()
     {
         ShellLogCapture::clear();
+        QVERIFY(MainUser::token());
+        const QString signedInToken = *MainUser::token();
         QString why;
         QVERIFY2(person().signOutFromProfilePage(&why), qPrintable(why));
         QCOMPARE(MainUser::token(), std::nullopt);
@@ -436,8 +438,10 @@ private Q_SLOTS:
         QVERIFY(CreateTaskViewModel::shared().tasks().isEmpty());
         QVERIFY(CreateEmojiTaskViewModel::shared().tasks().isEmpty());
         QVERIFY(until([] { return !TokenStore::shared().hasPendingOperations(); }, 20000));
+        // Suites running beside this one share the keyring and may hold their own user's token
+        // there; this user's must be gone.
         bool keychain = false;
-        QCOMPARE(keychainToken(&keychain), std::nullopt);
+        QVERIFY(keychainToken(&keychain) != signedInToken);
         if (!keychain)
             qWarning("no keychain in this run: only the in-memory token was checked");
         QWebEnginePage *login = loadedWebPage(m_window->loginSheet()->page());
