@@ -33,6 +33,7 @@
 #include "ProductJourney.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QImageReader>
 #include <QLineEdit>
@@ -339,9 +340,19 @@ private Q_SLOTS:
         QVERIFY(person().openSidebarRow(AppPage::Kind::publicemoji));
         auto *grid = person().contentPage<PublicEmojiGridView>();
         QVERIFY(grid);
-        QVERIFY(until([&] { return grid->cells().size() > 1; }));
-        QTest::mouseClick(grid->cells().at(1), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
-        QVERIFY(until([&] { auto *shown = person().detailPage<EmojiDetail>(); return shown && shown != sticker; }));
+        QVERIFY(until([&] { return grid->cells().size() > 1 && grid->cells().at(1)->isVisible(); }));
+        // The grid may lay its cells out again as the list settles: a click that landed on a cell
+        // on its way out is given again, once a second.
+        QElapsedTimer sinceClick;
+        QVERIFY(until([&] {
+            if (auto *shown = person().detailPage<EmojiDetail>(); shown && shown != sticker)
+                return true;
+            if ((!sinceClick.isValid() || sinceClick.elapsed() > 1000) && grid->cells().size() > 1) {
+                QTest::mouseClick(grid->cells().at(1), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+                sinceClick.start();
+            }
+            return false;
+        }));
         QCOMPARE(person().detailPage<EmojiDetail>()->task(), CreateEmojiTaskViewModel::shared().publicTasks().at(1));
     }
 
