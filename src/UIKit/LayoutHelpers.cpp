@@ -1,9 +1,11 @@
 #include "UIKit/LayoutHelpers.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
 #include <QResizeEvent>
+#include <QVBoxLayout>
 
 QSizeF keyWindowIdealSize()
 {
@@ -46,3 +48,21 @@ private:
 } // namespace
 
 void measureSize(QWidget *widget, std::function<void(QSize)> action) { new SizeWatcher(widget, std::move(action)); }
+
+QWidget *centredIn(QWidget *content, QWidget *parent)
+{
+    auto *holder = new QWidget(parent);
+    auto *layout = new QVBoxLayout(holder);
+    layout->addWidget(content, 0, Qt::AlignCenter);
+    return holder;
+}
+
+QAction *addRefreshShortcuts(QWidget *owner, std::function<void()> refresh)
+{
+    auto *action = new QAction(owner);
+    action->setShortcuts({QKeySequence(QKeySequence::Refresh), QKeySequence(Qt::CTRL | Qt::Key_R)});
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(action, &QAction::triggered, owner, std::move(refresh));
+    owner->addAction(action);
+    return action;
+}

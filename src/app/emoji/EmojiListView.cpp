@@ -7,12 +7,12 @@
 #include "app/shell/ThreeStore.h"
 #include "AppBasic/DateUtilities.h"
 #include "UIKit/ActivityIndicator.h"
+#include "UIKit/LayoutHelpers.h"
 #include "UIKit/LoadMoreView.h"
 #include "UIKit/RemoteImageView.h"
 #include "UIKit/SmallViews.h"
 #include "language/LanguageSettings.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -27,15 +27,6 @@ namespace {
 std::optional<AppPage> pageOf(const EmojiTask &task)
 {
     return AppPage::emojiDetail(std::make_shared<const EmojiTask>(task));
-}
-
-// The empty state's content, centred.
-QWidget *centred(QWidget *content, QWidget *parent)
-{
-    auto *holder = new QWidget(parent);
-    auto *layout = new QVBoxLayout(holder);
-    layout->addWidget(content, 0, Qt::AlignCenter);
-    return holder;
 }
 
 } // namespace
@@ -131,8 +122,8 @@ EmojiListView::EmojiListView(CreateEmojiTaskViewModel &model, ThreeStore &store,
     m_scroll->setWidget(content);
     m_footer->attachTo(m_scroll);
 
-    m_loading = centred(new ActivityIndicator(48), m_stack);
-    m_empty = centred(new OutOfBoxEmptyView(80), m_stack);
+    m_loading = centredIn(new ActivityIndicator(48), m_stack);
+    m_empty = centredIn(new OutOfBoxEmptyView(80), m_stack);
     m_stack->addWidget(m_scroll);
     m_stack->addWidget(m_loading);
     m_stack->addWidget(m_empty);
@@ -141,14 +132,10 @@ EmojiListView::EmojiListView(CreateEmojiTaskViewModel &model, ThreeStore &store,
     layout->addWidget(m_stack);
 
     // No pull gesture on a desktop: F5 refreshes the list while it shows rows.
-    auto *refresh = new QAction(this);
-    refresh->setShortcuts({QKeySequence::Refresh, QKeySequence(Qt::CTRL | Qt::Key_R)});
-    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(refresh, &QAction::triggered, this, [this] {
+    addRefreshShortcuts(this, [this] {
         if (!m_model.tasks().isEmpty())
             loadFirstPage();
     });
-    addAction(refresh);
 
     connect(&m_model, &CreateEmojiTaskViewModel::tasksChanged, this, &EmojiListView::showTasks);
     connect(&m_store, &ThreeStore::detailIDChanged, this, &EmojiListView::showSelection);

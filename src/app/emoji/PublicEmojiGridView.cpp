@@ -6,9 +6,9 @@
 #include "app/shell/AppPageManager.h"
 #include "app/shell/ThreeStore.h"
 #include "UIKit/ActivityIndicator.h"
+#include "UIKit/LayoutHelpers.h"
 #include "UIKit/SmallViews.h"
 
-#include <QAction>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -18,14 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QWidget *centred(QWidget *content, QWidget *parent)
-{
-    auto *holder = new QWidget(parent);
-    auto *layout = new QVBoxLayout(holder);
-    layout->addWidget(content, 0, Qt::AlignCenter);
-    return holder;
-}
 
 const char *const kRow = "emojiRow";
 
@@ -47,8 +39,8 @@ PublicEmojiGridView::PublicEmojiGridView(CreateEmojiTaskViewModel &model, ThreeS
     m_grid = new QWidget;
     m_scroll->setWidget(m_grid);
     m_scroll->viewport()->installEventFilter(this);
-    m_loading = centred(new ActivityIndicator(48), m_stack);
-    m_empty = centred(new OutOfBoxEmptyView(80), m_stack);
+    m_loading = centredIn(new ActivityIndicator(48), m_stack);
+    m_empty = centredIn(new OutOfBoxEmptyView(80), m_stack);
     m_stack->addWidget(m_scroll);
     m_stack->addWidget(m_loading);
     m_stack->addWidget(m_empty);
@@ -56,14 +48,10 @@ PublicEmojiGridView::PublicEmojiGridView(CreateEmojiTaskViewModel &model, ThreeS
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
 
-    auto *refresh = new QAction(this);
-    refresh->setShortcuts({QKeySequence::Refresh, QKeySequence(Qt::CTRL | Qt::Key_R)});
-    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(refresh, &QAction::triggered, this, [this] {
+    addRefreshShortcuts(this, [this] {
         if (!m_model.publicTasks().isEmpty())
             loadPublicTasks();
     });
-    addAction(refresh);
 
     connect(&m_model, &CreateEmojiTaskViewModel::publicTasksChanged, this, &PublicEmojiGridView::showTasks);
     showTasks();

@@ -1,6 +1,7 @@
 #include "app/faceswap/TaskListView.h"
 
 #include "UIKit/ActivityIndicator.h"
+#include "UIKit/LayoutHelpers.h"
 #include "UIKit/RecyclingListView.h"
 #include "UIKit/SmallViews.h"
 #include "app/faceswap/CreateTaskViewModel.h"
@@ -8,7 +9,6 @@
 #include "app/shell/AppPageManager.h"
 #include "app/shell/ThreeStore.h"
 
-#include <QAction>
 #include <QPointer>
 #include <QShowEvent>
 #include <QStackedLayout>
@@ -75,11 +75,7 @@ TaskListView::TaskListView(CreateTaskViewModel &model, ThreeStore &store, QWidge
     m_stack->addWidget(m_list);
     m_stack->addWidget(m_empty);
 
-    m_refresh = new QAction(this);
-    m_refresh->setShortcuts({QKeySequence(QKeySequence::Refresh), QKeySequence(Qt::CTRL | Qt::Key_R)});
-    m_refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(m_refresh);
-    connect(m_refresh, &QAction::triggered, this, [this] { loadFirstPage(); });
+    m_refresh = addRefreshShortcuts(this, [this] { loadFirstPage(); });
 
     connect(m_list, &RecyclingListView::rowActivated, this, &TaskListView::userChose);
     connect(&m_model, &CreateTaskViewModel::tasksChanged, this, &TaskListView::followTasks);
