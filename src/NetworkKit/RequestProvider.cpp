@@ -46,8 +46,8 @@ QByteArray quotedFileName(QString name)
     return name.toUtf8();
 }
 
-// The form in pieces: each file's bytes are shared as they are, never copied into one buffer, and
-// the lines between them are joined, so the pieces are the files and what lies between them.
+// The form in pieces: the lines around each file joined, the file's bytes shared as they are, so a
+// large upload is never copied into one buffer.
 QByteArrayList multipartForm(const QList<MultipartFormPart> &parts, const QByteArray &boundary)
 {
     QByteArrayList form;
