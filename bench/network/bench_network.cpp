@@ -2,9 +2,11 @@
 // 1,000 sequential small GETs through NetworkAPIInteractor against a bare QNetworkAccessManager
 // loop (and against the same loop that also parses each reply with QJsonDocument, the least a
 // JSON client does), and a 20 MB multipart upload through the client against libcurl in this
-// process (and against a bare QNetworkAccessManager posting the same form, Qt's own floor). Repetitions of all cases run interleaved in random order, each case after an untimed
-// warm-up; wall time and the whole process's CPU time (the network thread included) are reported,
-// with the medians and their ratios at the end.
+// process (and against a bare QNetworkAccessManager posting the same form, Qt's own floor, both on
+// the connection its warm-up left open and on a connection of its own as the client sends every
+// call that changes something). Repetitions of all cases run interleaved in random order, each case
+// after an untimed warm-up; wall time and the whole process's CPU time (the network thread
+// included) are reported, with the medians and their ratios at the end.
 //
 // libcurl runs in this process, so no process start is timed on its side; like the command-line
 // tool it opens a fresh connection for each upload and streams the body from memory without a copy.
@@ -18,6 +20,7 @@
 #include <QBuffer>
 #include <QCoroNetworkReply>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -126,11 +129,19 @@ void getsBare(benchmark::State &state, bool parse)
     }
 }
 
-// Each upload stays in the service's store, so every repetition gets a service of its own.
+// Each upload stays in the service's store, so every repetition gets a service of its own. The
+// store goes to memory where the system has it: written to disk, each 20 MB upload costs the service
+// three synced files (about 60 MB, 150 to 300 ms on a shared disk), which would drown the clients'
+// own differences in the disk's noise.
 std::unique_ptr<LocalServiceProcess> uploadService()
 {
     auto service = std::make_unique<LocalServiceProcess>(
         QStringList{QStringLiteral("--quiet"), QStringLiteral("--max-upload-bytes"), QString::number(kUploadBytes + (1 << 20))});
+    if (const QFileInfo memory(QStringLiteral("/dev/shm")); memory.isDir() && memory.isWritable()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), memory.filePath());
+        service->process().setProcessEnvironment(environment);
+    }
     return service->start() ? std::move(service) : nullptr;
 }
 
@@ -157,8 +168,10 @@ void uploadThroughClient(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * g_uploadBytes.size());
 }
 
-// Qt's least: the same form, built once outside the timing, posted by a bare manager.
-void uploadThroughBareQNAM(benchmark::State &state)
+// Qt's least: the same form, built once outside the timing, posted by a bare manager; either on the
+// connection the warm-up left open, or, as the client sends a call that changes something, on a
+// connection of its own that closes after the answer.
+void uploadThroughBareQNAM(benchmark::State &state, bool fresh)
 {
     const auto service = uploadService();
     if (!service) {
@@ -171,6 +184,11 @@ void uploadThroughBareQNAM(benchmark::State &state)
     QNetworkRequest request(QUrl(service->originText() + QStringLiteral("/uploadAvtar?uid=u_dev")));
     request.setRawHeader("Authorization", QByteArray("Bearer ") + LocalServiceProcess::devToken);
     request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
+    if (fresh) {
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, 0);
+        request.setRawHeader("Connection", "close");
+    }
     QNetworkAccessManager manager;
     const auto post = [&] {
         QNetworkReply *reply = manager.post(request, body);
@@ -297,7 +315,8 @@ int main(int argc, char **argv)
     sideBySide(benchmark::RegisterBenchmark("gets1000/bare_qnam", getsBare, false), kGetRepetitions);
     sideBySide(benchmark::RegisterBenchmark("gets1000/bare_qnam_json", getsBare, true), kGetRepetitions);
     sideBySide(benchmark::RegisterBenchmark("upload20MB/client", uploadThroughClient), kUploadRepetitions);
-    sideBySide(benchmark::RegisterBenchmark("upload20MB/bare_qnam", uploadThroughBareQNAM), kUploadRepetitions);
+    sideBySide(benchmark::RegisterBenchmark("upload20MB/bare_qnam", uploadThroughBareQNAM, false), kUploadRepetitions);
+    sideBySide(benchmark::RegisterBenchmark("upload20MB/bare_qnam_fresh", uploadThroughBareQNAM, true), kUploadRepetitions);
     sideBySide(benchmark::RegisterBenchmark("upload20MB/libcurl", uploadThroughLibcurl), kUploadRepetitions);
 
     bench::MedianReporter reporter;
@@ -317,19 +336,26 @@ int main(int argc, char **argv)
                       bench::format("%.0f ms", json->cpuMs), ours->cpuMs / json->cpuMs, "(context)");
     const auto *client = reporter.median("upload20MB/client");
     const auto *curl = reporter.median("upload20MB/libcurl");
-    if (client && curl) {
-        const double mb = double(g_uploadBytes.size()) / 1e6;
-        bench::figure("20 MB upload, throughput (client / libcurl)", bench::format("%.1f MB/s", mb / (client->realMs / 1000)),
-                      bench::format("%.1f MB/s", mb / (curl->realMs / 1000)), curl->realMs / client->realMs, ">= 0.80");
+    const auto *bareUpload = reporter.median("upload20MB/bare_qnam");
+    const auto *freshUpload = reporter.median("upload20MB/bare_qnam_fresh");
+    const auto throughput = [](const bench::MedianReporter::Median *m) {
+        return bench::format("%.1f MB/s", double(g_uploadBytes.size()) / 1e6 / (m->realMs / 1000));
+    };
+    const auto upload = [&](const char *measure, const bench::MedianReporter::Median *ours,
+                            const bench::MedianReporter::Median *reference, const char *goal) {
+        if (ours && reference)
+            bench::figure(measure, throughput(ours), throughput(reference), reference->realMs / ours->realMs, goal);
+    };
+    upload("20 MB upload, throughput (client / libcurl)", client, curl, ">= 0.80");
+    if (client && curl)
         bench::figure("20 MB upload, CPU (client / libcurl)", bench::format("%.0f ms", client->cpuMs),
                       bench::format("%.0f ms", curl->cpuMs), client->cpuMs / curl->cpuMs, "(context)");
-    }
-    const auto *bareUpload = reporter.median("upload20MB/bare_qnam");
-    if (bareUpload && curl) {
-        const double mb = double(g_uploadBytes.size()) / 1e6;
-        bench::figure("20 MB upload, throughput (bare QNAM / libcurl)", bench::format("%.1f MB/s", mb / (bareUpload->realMs / 1000)),
-                      bench::format("%.1f MB/s", mb / (curl->realMs / 1000)), curl->realMs / bareUpload->realMs, "(Qt's floor)");
-    }
+    upload("20 MB upload, throughput (bare QNAM / libcurl)", bareUpload, curl, "(Qt's floor)");
+    upload("20 MB upload, throughput (bare QNAM, a connection per upload / libcurl)", freshUpload, curl, "(context)");
+    upload("20 MB upload, throughput (client / bare QNAM, a connection per upload)", client, freshUpload, "(context)");
+    if (client && freshUpload)
+        bench::figure("20 MB upload, CPU (client / bare QNAM, a connection per upload)", bench::format("%.0f ms", client->cpuMs),
+                      bench::format("%.0f ms", freshUpload->cpuMs), client->cpuMs / freshUpload->cpuMs, "(context)");
     benchmark::Shutdown();
     curl_global_cleanup();
     g_service.reset();

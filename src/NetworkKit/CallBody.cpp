@@ -3,9 +3,20 @@
 #include <QNetworkReply>
 
 #include <cstring>
+#include <numeric>
 
-CallBody::CallBody(QByteArray data, bool idempotent, QObject *parent)
-    : QIODevice(parent), m_data(std::move(data)), m_idempotent(idempotent)
+namespace {
+
+qint64 totalSize(const QByteArrayList &pieces)
+{
+    return std::accumulate(pieces.cbegin(), pieces.cend(), qint64(0),
+                           [](qint64 sum, const QByteArray &piece) { return sum + piece.size(); });
+}
+
+} // namespace
+
+CallBody::CallBody(QByteArrayList pieces, bool idempotent, QObject *parent)
+    : QIODevice(parent), m_pieces(std::move(pieces)), m_size(totalSize(m_pieces)), m_idempotent(idempotent)
 {
     // Unbuffered: every read comes here, so the body knows when a byte of it leaves.
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
@@ -36,16 +47,26 @@ bool CallBody::seek(qint64 pos)
     if (pos != 0 || !mayRewind())
         return false;
     ++m_rewinds;
+    m_piece = 0;
+    m_offset = 0;
     return QIODevice::seek(0);
 }
 
 qint64 CallBody::readData(char *data, qint64 maxSize)
 {
-    const qint64 from = pos();
-    const qint64 n = qBound<qint64>(0, m_data.size() - from, maxSize);
-    if (n > 0) {
-        std::memcpy(data, m_data.constData() + from, std::size_t(n));
-        m_wentOut = true;
+    qint64 n = 0;
+    while (n < maxSize && m_piece < m_pieces.size()) {
+        const QByteArray &piece = m_pieces.at(m_piece);
+        const qint64 count = qMin(maxSize - n, qint64(piece.size() - m_offset));
+        std::memcpy(data + n, piece.constData() + m_offset, std::size_t(count));
+        n += count;
+        m_offset += count;
+        if (m_offset == piece.size()) {
+            ++m_piece;
+            m_offset = 0;
+        }
     }
+    if (n > 0)
+        m_wentOut = true;
     return n;
 }

@@ -10,8 +10,10 @@
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QSysInfo>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -44,27 +46,44 @@ QByteArray quotedFileName(QString name)
     return name.toUtf8();
 }
 
-// The form as one buffer: Qt sends a contiguous body without copying it again in small pieces.
-QByteArray multipartBody(const QList<MultipartFormPart> &parts, const QByteArray &boundary)
+// The form in pieces: the lines around each file joined, the file's bytes shared as they are, so a
+// large upload is never copied into one buffer.
+QByteArrayList multipartForm(const QList<MultipartFormPart> &parts, const QByteArray &boundary)
 {
-    qsizetype size = boundary.size() + 8;
-    for (const MultipartFormPart &part : parts)
-        size += part.data.size() + part.name.size() + part.fileName.size() * 3 + part.mimeType.size() + boundary.size() + 96;
-    QByteArray body;
-    body.reserve(size);
+    QByteArrayList form;
+    QByteArray lines;
     for (const MultipartFormPart &part : parts) {
-        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + part.name + '"';
+        lines += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + part.name + '"';
         if (!part.fileName.isEmpty())
-            body += "; filename=\"" + quotedFileName(part.fileName) + '"';
-        body += "\r\n";
+            lines += "; filename=\"" + quotedFileName(part.fileName) + '"';
+        lines += "\r\n";
         if (!part.mimeType.isEmpty())
-            body += "Content-Type: " + part.mimeType + "\r\n";
-        body += "\r\n";
-        body += part.data;
-        body += "\r\n";
+            lines += "Content-Type: " + part.mimeType + "\r\n";
+        lines += "\r\n";
+        form.append(std::exchange(lines, {}));
+        form.append(part.data);
+        lines = "\r\n";
     }
-    body += "--" + boundary + "--\r\n";
-    return body;
+    lines += "--" + boundary + "--\r\n";
+    form.append(lines);
+    return form;
+}
+
+// Aborts the reply (OperationCanceledError, as Qt's own transfer time-out does) once nothing has
+// moved for the limit: no byte of the body sent, no header or byte of the answer received. Qt reports
+// the body's progress at most every 100 ms, which is fine-grained enough for limits of seconds.
+void endWhenIdle(QNetworkReply *reply, int limitMs)
+{
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    timer->setInterval(limitMs);
+    QObject::connect(timer, &QTimer::timeout, reply, &QNetworkReply::abort);
+    const auto moved = [timer] { timer->start(); };
+    QObject::connect(reply, &QNetworkReply::uploadProgress, timer, moved);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, moved);
+    QObject::connect(reply, &QNetworkReply::readyRead, timer, moved);
+    QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+    timer->start();
 }
 
 } // namespace
@@ -135,7 +154,7 @@ RequestProvider::Prepared RequestProvider::prepare(const NetworkAPI &api) const
         do
             p.boundary = makeBoundary();
         while (inData(p.boundary));
-        p.body = multipartBody(task.parts, p.boundary);
+        p.form = multipartForm(task.parts, p.boundary);
     }
 
     if (const auto headers = api.headers()) {
@@ -173,12 +192,19 @@ QNetworkReply *RequestProvider::send(const NetworkAPI &api)
     for (const auto &plugin : m_plugins)
         plugin->willSend(p.request, api);
 
+    // The call's time limit is watched here rather than by Qt, which restarts its timer through a
+    // queued call for every 16 KB of a body: thousands of them for one large upload.
+    const int idleLimitMs = p.request.transferTimeout();
+    p.request.setTransferTimeout(0);
+
     // Every call carries a body of its own, which decides whether Qt may send the call again when
     // its connection closes (a GET's is empty, so it says "Content-Length: 0").
-    auto *body = new CallBody(p.body, p.verb == "GET");
+    auto *body = new CallBody(p.form.isEmpty() ? QByteArrayList{p.body} : p.form, p.verb == "GET");
     QNetworkReply *reply = manager().sendCustomRequest(p.request, p.verb, body);
     body->setParent(reply);
     body->follow(reply);
+    if (idleLimitMs > 0)
+        endWhenIdle(reply, idleLimitMs);
     reply->setProperty(kCookieGeneration, QVariant::fromValue(NetworkCookies::shared().generation()));
     return reply;
 }

@@ -3,6 +3,7 @@
 #include "NetworkKit/NetworkExchange.h"
 #include "NetworkKit/NetworkPlugins.h"
 
+#include <QByteArrayList>
 #include <QNetworkRequest>
 #include <QObject>
 
@@ -28,7 +29,8 @@ public:
     {
         QNetworkRequest request;
         QByteArray verb;
-        QByteArray body;     // as sent: the JSON, or the whole multipart form
+        QByteArray body;     // as sent, for a call with a JSON or raw body
+        QByteArrayList form; // as sent, for a multipart upload: the form in pieces (see CallBody)
         QByteArray boundary; // set for multipart uploads
     };
     Prepared prepare(const NetworkAPI &api) const;

@@ -1,3 +1,4 @@
+#include "NetworkKit/CallBody.h"
 #include "NetworkKit/NetworkAPI.h"
 #include "NetworkKit/NetworkCookies.h"
 #include "NetworkKit/NetworkPlugins.h"
@@ -90,6 +91,19 @@ public:
 private:
     QString m_uid;
     QByteArray m_data;
+};
+
+// A form of two parts: a file, then a plain field.
+class FormEndpoint : public UploadEndpoint
+{
+public:
+    using UploadEndpoint::UploadEndpoint;
+    NetworkTask task() const override
+    {
+        NetworkTask t = UploadEndpoint::task();
+        t.parts.append({"note", QString(), QByteArray(), "hello"});
+        return t;
+    }
 };
 
 class PathEndpoint : public NetworkAPI
@@ -305,6 +319,58 @@ private Q_SLOTS:
         QVERIFY2(r.body.startsWith(expectedHead), r.body.left(200).constData());
         QCOMPARE(r.body.mid(expectedHead.size(), bytes.size()), bytes);
         QCOMPARE(r.body.mid(expectedHead.size() + bytes.size()), "\r\n--" + boundary + "--\r\n");
+    }
+
+    void formOfSeveralPartsOnTheWire()
+    {
+        ScriptedHttpServer server;
+        QVERIFY(server.start());
+        setServiceBaseURL(server.origin());
+        server.script(QStringLiteral("/upload"), ScriptedReply::json(R"({"success":true})"));
+        const QByteArray bytes(40000, 'q');
+        QCOMPARE(run(FormEndpoint(QStringLiteral("u1"), bytes)).kind, NetworkResult::Kind::Reply);
+        const RecordedRequest r = server.requests(QStringLiteral("/upload")).first();
+        const QByteArray type = r.header("Content-Type");
+        const QByteArray boundary = type.mid(type.indexOf('=') + 1);
+        QCOMPARE(r.body, "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"u1.png\"\r\n"
+                         "Content-Type: image/png\r\n\r\n" + bytes + "\r\n--" + boundary
+                         + "\r\nContent-Disposition: form-data; name=\"note\"\r\n\r\nhello\r\n--" + boundary + "--\r\n");
+        QCOMPARE(r.header("Content-Length"), QByteArray::number(r.body.size()));
+    }
+
+    // Qt reads a body in chunks of its own size, which cross the pieces anywhere.
+    void bodyReadsAcrossItsPieces_data()
+    {
+        QTest::addColumn<int>("chunk");
+        for (int chunk : {1, 7, 16384, 100000})
+            QTest::addRow("%d", chunk) << chunk;
+    }
+    void bodyReadsAcrossItsPieces()
+    {
+        QFETCH(int, chunk);
+        QByteArray file(40000, Qt::Uninitialized);
+        for (int i = 0; i < file.size(); ++i)
+            file[i] = char(i * 13);
+        const QByteArrayList pieces{"--b\r\n\r\n", QByteArray(), file, "\r\n--b--\r\n"};
+        const QByteArray whole = pieces.join();
+        const auto readAll = [chunk](CallBody &body) {
+            QByteArray out;
+            QByteArray part;
+            while (!(part = body.read(chunk)).isEmpty())
+                out += part;
+            return out;
+        };
+
+        CallBody post(pieces, false);
+        QCOMPARE(post.size(), whole.size());
+        QCOMPARE(readAll(post), whole);
+        QVERIFY(!post.seek(0)); // it went out: a call that changes something is never sent again
+
+        CallBody get(pieces, true);
+        QCOMPARE(readAll(get), whole);
+        QVERIFY(get.seek(0));
+        QCOMPARE(readAll(get), whole);
+        QVERIFY(!get.seek(0));
     }
 
     void crossOriginRedirectIsNotFollowed()
