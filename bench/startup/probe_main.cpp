@@ -1,16 +1,21 @@
-// Measures the signed-in start of `tovix` (the real window, a stored user, the local service
-// answering its refresh) against the bare QMainWindow program: process start → first painted
-// frame, interleaved runs after a warm-up, the ratio of the medians; then each program's idle
-// memory 5 s after its first frame, before any web page opens (Pss, with RSS beside it).
+// Measures the signed-in start of `tovix` (the real window, a stored user with its token in a
+// keyring, the local service answering its refresh) against the bare QMainWindow program:
+// process start → first painted frame, interleaved runs after a warm-up, the ratio of the
+// medians; then each program's idle memory 5 s after its first frame, before any web page opens
+// (Pss, with RSS beside it).
 #include "AppBasic/AppSettings.h"
 #include "LocalServiceProcess.h"
+#include "signin/LaunchValues.h"
 #include "signin/SettingsKeys.h"
+#include "signin/TokenStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -80,6 +85,57 @@ std::optional<Run> measure(const QString &program, const QProcessEnvironment &en
     return result;
 }
 
+// A session bus and an unlocked keyring of the probe's own, as on a desktop: the signed-in token
+// goes there, never into the keyring of whoever runs the probe. Without the two programs the runs
+// start with no keyring at all (the app keeps its token in memory then) and the probe says so.
+class PrivateKeyring
+{
+public:
+    ~PrivateKeyring()
+    {
+        // The keyring daemon leaves with its bus.
+        m_bus.kill();
+        m_bus.waitForFinished(5000);
+    }
+
+    bool start(QProcessEnvironment &env)
+    {
+        const QString busDaemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        const QString keyring = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+        if (busDaemon.isEmpty() || keyring.isEmpty())
+            return false;
+        m_bus.start(busDaemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!m_bus.waitForStarted(5000) || !m_bus.waitForReadyRead(5000))
+            return false;
+        const QByteArray address = m_bus.readLine().trimmed();
+        if (address.isEmpty())
+            return false;
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address));
+        QProcess unlock;
+        unlock.setProcessEnvironment(env);
+        unlock.start(keyring, {QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+        unlock.write("tovix-bench");
+        unlock.closeWriteChannel();
+        return unlock.waitForFinished(10000) && unlock.exitCode() == 0;
+    }
+
+private:
+    QProcess m_bus;
+};
+
+// Stores the token as a sign-in does and waits until it is in the keyring.
+bool storeToken(const QString &token)
+{
+    MainUser::setToken(token);
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    while (TokenStore::shared().hasPendingOperations() && clock.elapsed() < kTimeoutMs)
+        loop.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return !TokenStore::shared().hasPendingOperations() && TokenStore::shared().isKeychainAvailable();
+}
+
 double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -115,7 +171,10 @@ int main(int argc, char *argv[])
         out << "no display: measuring with QT_QPA_PLATFORM=offscreen\n";
     }
 
-    // Signed in: a stored user (so no login page), and the service its refresh talks to.
+    PrivateKeyring keyring;
+    const bool withKeyring = keyring.start(env);
+
+    // Signed in: a stored user (so no login page), its token, and the service its refresh talks to.
     LocalServiceProcess service({QStringLiteral("--quiet")});
     if (!service.start()) {
         out << "the local service did not start: " << service.errorString() << '\n';
@@ -126,8 +185,11 @@ int main(int argc, char *argv[])
     VelnoriaUser record;
     record.UserID = QStringLiteral("u_dev");
     record.Email = QStringLiteral("dev@tovix.test");
+    writeLaunchValues();
     SettingsKeys::setMainUser(MainUser::create(record, HankoCreateUserResponse()));
     AppSettings::shared().sync();
+    if (!withKeyring || !storeToken(QString::fromLatin1(LocalServiceProcess::devToken)))
+        out << "no keyring (dbus-daemon and gnome-keyring-daemon): the runs start without a stored token\n";
 
     const QString tovix = QStringLiteral(TOVIX_APP_PATH);
     const QString bare = QStringLiteral(TOVIX_BARE_PATH);
