@@ -218,7 +218,11 @@ void AppSettings::setValue(Suite s, const QString &key, const QVariant &value)
 {
     {
         QMutexLocker lock(&d->mutex);
-        suite(s).setValue(key, value);
+        QSettings &settings = suite(s);
+        // QSettings rewrites (and syncs to disk) its file for any set, also of the value it holds:
+        // the start stores its settled choices again, and would pay that before its first frame.
+        if (!settings.contains(key) || settings.value(key) != value)
+            settings.setValue(key, value);
     }
     Q_EMIT changed(s, key);
 }
