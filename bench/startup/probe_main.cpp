@@ -5,6 +5,7 @@
 // (Pss, with RSS beside it).
 #include "AppBasic/AppSettings.h"
 #include "LocalServiceProcess.h"
+#include "PrivateKeyring.h"
 #include "signin/LaunchValues.h"
 #include "signin/SettingsKeys.h"
 #include "signin/TokenStore.h"
@@ -15,7 +16,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -85,45 +85,6 @@ std::optional<Run> measure(const QString &program, const QProcessEnvironment &en
     return result;
 }
 
-// A session bus and an unlocked keyring of the probe's own, as on a desktop: the signed-in token
-// goes there, never into the keyring of whoever runs the probe. Without the two programs the runs
-// start with no keyring at all (the app keeps its token in memory then) and the probe says so.
-class PrivateKeyring
-{
-public:
-    ~PrivateKeyring()
-    {
-        // The keyring daemon leaves with its bus.
-        m_bus.kill();
-        m_bus.waitForFinished(5000);
-    }
-
-    bool start(QProcessEnvironment &env)
-    {
-        const QString busDaemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        const QString keyring = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
-        if (busDaemon.isEmpty() || keyring.isEmpty())
-            return false;
-        m_bus.start(busDaemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!m_bus.waitForStarted(5000) || !m_bus.waitForReadyRead(5000))
-            return false;
-        const QByteArray address = m_bus.readLine().trimmed();
-        if (address.isEmpty())
-            return false;
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address));
-        QProcess unlock;
-        unlock.setProcessEnvironment(env);
-        unlock.start(keyring, {QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-        unlock.write("tovix-bench");
-        unlock.closeWriteChannel();
-        return unlock.waitForFinished(10000) && unlock.exitCode() == 0;
-    }
-
-private:
-    QProcess m_bus;
-};
-
 // Stores the token as a sign-in does and waits until it is in the keyring.
 bool storeToken(const QString &token)
 {
@@ -171,6 +132,7 @@ int main(int argc, char *argv[])
         out << "no display: measuring with QT_QPA_PLATFORM=offscreen\n";
     }
 
+    // The token goes into a keyring of the probe's own, not into the keyring of whoever runs it.
     PrivateKeyring keyring;
     const bool withKeyring = keyring.start(env);
 

@@ -1,6 +1,7 @@
 #include "AppBasic/AppSettings.h"
 #include "AppBasic/LogRedaction.h"
 #include "LocalServiceProcess.h"
+#include "PrivateKeyring.h"
 #include "app/shell/SingleInstance.h"
 #include "signin/LaunchValues.h"
 #include "signin/SettingsKeys.h"
@@ -95,6 +96,7 @@ class tst_AppLaunch : public QObject
     QTemporaryDir m_home;
     LocalServiceProcess m_service{{QStringLiteral("--quiet")}};
     std::unique_ptr<ServiceProbe> m_probe;
+    PrivateKeyring m_keyring; // the app's keyring item is shared by suites that run beside this one
 
 private Q_SLOTS:
     void initTestCase()
@@ -126,12 +128,14 @@ private Q_SLOTS:
     // refresh still carries it (the service accepts the refresh).
     void signedInStartSendsTheStoredToken()
     {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!m_keyring.start(env)) // the later starts use it too
+            QSKIP("no dbus-daemon and gnome-keyring-daemon for a keyring of this suite's own");
         writeLaunchValues(); // the keyring item the app reads
         TokenStore &tokens = TokenStore::shared();
         tokens.setToken(QString::fromLatin1(LocalServiceProcess::devToken));
         QTRY_VERIFY_WITH_TIMEOUT(!tokens.hasPendingOperations(), 20000);
-        if (!tokens.isKeychainAvailable())
-            QSKIP("no keyring on the session bus");
+        QVERIFY(tokens.isKeychainAvailable());
         SettingsKeys::setMainUser(devUser());
         AppSettings::shared().sync();
         const int before = m_probe->requests(QStringLiteral("/user")).size();
