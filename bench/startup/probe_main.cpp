@@ -1,14 +1,19 @@
-// Measures the signed-in start of `tovix` (the real window, a stored user, the local service
-// answering its refresh) against the bare QMainWindow program: process start → first painted
-// frame, interleaved runs after a warm-up, the ratio of the medians; then each program's idle
-// memory 5 s after its first frame, before any web page opens (Pss, with RSS beside it).
+// Measures the signed-in start of `tovix` (the real window, a stored user with its token in a
+// keyring, the local service answering its refresh) against the bare QMainWindow program:
+// process start → first painted frame, interleaved runs after a warm-up, the ratio of the
+// medians; then each program's idle memory 5 s after its first frame, before any web page opens
+// (Pss, with RSS beside it).
 #include "AppBasic/AppSettings.h"
 #include "LocalServiceProcess.h"
+#include "PrivateKeyring.h"
+#include "signin/LaunchValues.h"
 #include "signin/SettingsKeys.h"
+#include "signin/TokenStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -80,6 +85,18 @@ std::optional<Run> measure(const QString &program, const QProcessEnvironment &en
     return result;
 }
 
+// Stores the token as a sign-in does and waits until it is in the keyring.
+bool storeToken(const QString &token)
+{
+    MainUser::setToken(token);
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    while (TokenStore::shared().hasPendingOperations() && clock.elapsed() < kTimeoutMs)
+        loop.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return !TokenStore::shared().hasPendingOperations() && TokenStore::shared().isKeychainAvailable();
+}
+
 double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -115,7 +132,11 @@ int main(int argc, char *argv[])
         out << "no display: measuring with QT_QPA_PLATFORM=offscreen\n";
     }
 
-    // Signed in: a stored user (so no login page), and the service its refresh talks to.
+    // The token goes into a keyring of the probe's own, not into the keyring of whoever runs it.
+    PrivateKeyring keyring;
+    const bool withKeyring = keyring.start(env);
+
+    // Signed in: a stored user (so no login page), its token, and the service its refresh talks to.
     LocalServiceProcess service({QStringLiteral("--quiet")});
     if (!service.start()) {
         out << "the local service did not start: " << service.errorString() << '\n';
@@ -126,8 +147,11 @@ int main(int argc, char *argv[])
     VelnoriaUser record;
     record.UserID = QStringLiteral("u_dev");
     record.Email = QStringLiteral("dev@tovix.test");
+    writeLaunchValues();
     SettingsKeys::setMainUser(MainUser::create(record, HankoCreateUserResponse()));
     AppSettings::shared().sync();
+    if (!withKeyring || !storeToken(QString::fromLatin1(LocalServiceProcess::devToken)))
+        out << "no keyring (dbus-daemon and gnome-keyring-daemon): the runs start without a stored token\n";
 
     const QString tovix = QStringLiteral(TOVIX_APP_PATH);
     const QString bare = QStringLiteral(TOVIX_BARE_PATH);

@@ -218,7 +218,13 @@ void AppSettings::setValue(Suite s, const QString &key, const QVariant &value)
 {
     {
         QMutexLocker lock(&d->mutex);
-        suite(s).setValue(key, value);
+        QSettings &settings = suite(s);
+        // QSettings rewrites (and syncs to disk) its file for any set, also of the value it holds:
+        // the start stores its settled choices again, and would pay that before its first frame.
+        // Only the same type counts as the same value (true and 1 compare equal, and are not).
+        const QVariant held = settings.value(key);
+        if (held.metaType() != value.metaType() || held != value)
+            settings.setValue(key, value);
     }
     Q_EMIT changed(s, key);
 }

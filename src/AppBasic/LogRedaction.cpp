@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -51,7 +52,8 @@ RedactionRule rule(const char *pattern, QString (*mask)(const QString &) = maskA
 
 const std::vector<RedactionRule> &redactionTable()
 {
-    static const std::vector<RedactionRule> table = {
+    // Never destroyed: the warm-up thread may still be compiling it when a short run ends.
+    static const auto *table = new std::vector<RedactionRule>{
         // "Bearer <token>", anywhere.
         rule(R"(\bBearer\s+([^\s"',;]+))"),
         // "Authorization: <value>" that is not a bearer token (masked above).
@@ -71,7 +73,7 @@ const std::vector<RedactionRule> &redactionTable()
         rule(R"((?:^|[^a-z0-9_%]|%(?:25)?(?:3F|26|3B|20))(?:[a-z_]*token|hanko)(?:["']?\s*[=:]|["']\s*,)\s*["']?([^&\s"',;})]+))"),
         rule(R"((?:^|[^a-z0-9_%]|%(?:25)?(?:3F|26|3B|20))(?:[a-z_]*token|hanko)%(?:25)?3D((?:[^%&\s"',;]|%(?!(?:25)?26)[0-9a-f]{2})+))"),
     };
-    return table;
+    return *table;
 }
 
 } // namespace
@@ -116,4 +118,7 @@ void redactingHandler(QtMsgType type, const QMessageLogContext &context, const Q
 void installRedactingMessageHandler()
 {
     qInstallMessageHandler(redactingHandler);
+    // Each pattern is compiled at its first match, which the first line a start logs would wait
+    // for: compile them beside the start instead (a line logged meanwhile waits for the rest).
+    std::thread([] { redactSecrets(QString()); }).detach();
 }

@@ -80,7 +80,6 @@ int main(int argc, char *argv[])
     ColorSchemeSettings::shared();
     installOverlayToastPresenter();
     DrovaneApp::initialise();
-    TokenStore::shared().load();
     mirrorCookiesIntoWebPages();
     feedMarkdownPictures();
     registerFaceSwapPages(PageRegistry::shared());
@@ -98,6 +97,10 @@ int main(int argc, char *argv[])
     });
     if (launchURL)
         window.openURL(*launchURL);
+    // Whether someone is signed in is in the settings; the token is first sent by the refresh, which
+    // waits for this read. Reading the keyring loads the secret service's libraries and talks to
+    // it over the session bus: after the first frame, not before it.
+    afterFirstPaint(&window, [] { TokenStore::shared().load(); });
     reportFirstPaint(&window);
     window.show();
     return app.exec();

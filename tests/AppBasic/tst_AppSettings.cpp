@@ -114,6 +114,34 @@ private Q_SLOTS:
         QVERIFY(!AppSettings::shared().contains(standardSuite(), QStringLiteral("x")));
     }
 
+    // Setting what the suite already holds leaves its file alone (no rewrite, no sync to disk);
+    // the same value of another type, or another value, is written.
+    void sameValueLeavesTheFileAlone()
+    {
+        AppSettings &settings = AppSettings::shared();
+        const QString file = settings.fileName(standardSuite());
+        const auto inode = [&file] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+        };
+        QSignalSpy spy(&settings, &AppSettings::changed);
+        settings.setValue(standardSuite(), QStringLiteral("lang"), QStringLiteral("zh-Hans"));
+        settings.setValue(standardSuite(), QStringLiteral("flag"), qlonglong(1));
+        settings.sync();
+        const ino_t written = inode();
+        QVERIFY(written != 0);
+        settings.setValue(standardSuite(), QStringLiteral("lang"), QStringLiteral("zh-Hans"));
+        settings.sync();
+        QCOMPARE(inode(), written);
+        QCOMPARE(spy.count(), 3); // observers still hear of every set
+        settings.setValue(standardSuite(), QStringLiteral("flag"), true);
+        settings.sync();
+        QVERIFY(inode() != written);
+        QCOMPARE(readInChild(standardSuite(), QStringLiteral("flag")), describe(true));
+        settings.setValue(standardSuite(), QStringLiteral("lang"), QStringLiteral("en"));
+        QCOMPARE(readInChild(standardSuite(), QStringLiteral("lang")), describe(QStringLiteral("en")));
+    }
+
     // A file that cannot be read is kept beside under a dated name, named in one log line, and the
     // suite starts from defaults; a readable one stays where it is.
     void unreadableFileIsKeptAside_data()

@@ -1,8 +1,11 @@
 #include "AppBasic/AppSettings.h"
 #include "AppBasic/LogRedaction.h"
 #include "LocalServiceProcess.h"
+#include "PrivateKeyring.h"
 #include "app/shell/SingleInstance.h"
+#include "signin/LaunchValues.h"
 #include "signin/SettingsKeys.h"
+#include "signin/TokenStore.h"
 
 #include "IntegrationSupport.h"
 #include "ShellTestSupport.h"
@@ -93,6 +96,7 @@ class tst_AppLaunch : public QObject
     QTemporaryDir m_home;
     LocalServiceProcess m_service{{QStringLiteral("--quiet")}};
     std::unique_ptr<ServiceProbe> m_probe;
+    PrivateKeyring m_keyring; // the app's keyring item is shared by suites that run beside this one
 
 private Q_SLOTS:
     void initTestCase()
@@ -118,6 +122,32 @@ private Q_SLOTS:
                  qPrintable(childProcesses(app.process().processId()).join(u' ')));
         app.stop();
         QCOMPARE(redactSecrets(QString::fromUtf8(app.output())), QString::fromUtf8(app.output()));
+    }
+
+    // Signed in with the token in the keyring: the start reads it after its first frame, and its
+    // refresh still carries it (the service accepts the refresh).
+    void signedInStartSendsTheStoredToken()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!m_keyring.start(env)) // the later starts use it too
+            QSKIP("no dbus-daemon and gnome-keyring-daemon for a keyring of this suite's own");
+        writeLaunchValues(); // the keyring item the app reads
+        TokenStore &tokens = TokenStore::shared();
+        tokens.setToken(QString::fromLatin1(LocalServiceProcess::devToken));
+        QTRY_VERIFY_WITH_TIMEOUT(!tokens.hasPendingOperations(), 20000);
+        QVERIFY(tokens.isKeychainAvailable());
+        SettingsKeys::setMainUser(devUser());
+        AppSettings::shared().sync();
+        const int before = m_probe->requests(QStringLiteral("/user")).size();
+        {
+            AppProcess app(m_service);
+            QVERIFY2(app.waitFor("first frame painted"), app.output().constData());
+            QTRY_VERIFY_WITH_TIMEOUT(m_probe->requests(QStringLiteral("/user")).size() > before, 20000);
+            QCOMPARE(m_probe->last(QStringLiteral("/user")).value(QStringLiteral("status")).toInt(), 200);
+            QCOMPARE(app.process().state(), QProcess::Running);
+        }
+        tokens.setToken(std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(!tokens.hasPendingOperations(), 20000);
     }
 
     // A second start hands its link to the first and leaves at once; what is no link is dropped.
