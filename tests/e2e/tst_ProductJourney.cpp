@@ -501,8 +501,9 @@ private Q_SLOTS:
         QCOMPARE(person().content()->titleLabel()->text(), QStringLiteral("我的换脸任务"));
         QVERIFY(until([&] { return detail->resultPicture()->showsPicture(); }));
 
-        std::printf("signed-in window after the journey: %.1f MB Pss (this process; web pages run apart)\n",
-                    processPssMB());
+        const double pss = processPssMB();
+        std::printf("signed-in window after the journey: %.1f MB Pss (this process; web pages run apart)\n", pss);
+        std::printf("figure\tsigned-in window after the journey, memory (this process)\t%.1f MB Pss\t-\t-\t(print)\n", pss);
         std::fflush(stdout);
     }
 
