@@ -87,6 +87,11 @@ grep -hE "stall" "$work/grid.txt" "$work/toasts.txt" || true
 stall_row "600-picture grid filling, worst GUI stall (Xvfb)" "$work/grid.txt" 'worst stall [0-9.]+ ms'
 stall_row "opening a 600-picture grid, worst GUI stall (Xvfb)" "$work/grid.txt" 'opening the grid: worst stall [0-9.]+'
 stall_row "1,000 toasts from four threads, queued then shown, worst GUI stall (Xvfb)" "$work/toasts.txt" '[0-9.]+ ms with them shown'
+echo "== the product journey under Xvfb"
+QT_QPA_PLATFORM=xcb QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu TOVIX_TEST_SOURCE_DIR=$root \
+  "$build/tests/e2e/tst_ProductJourney" >"$work/journey.txt" 2>&1 || true
+grep -E "worst GUI stall|signed-in window|^(FAIL|Totals)" "$work/journey.txt" | grep -v $'^figure\t' || true
+grep $'^figure\t' "$work/journey.txt" >>"$figures" || true
 
 echo
 echo "Summary (medians; ratio is ours / reference unless the goal reads otherwise)"

@@ -113,7 +113,24 @@ void AccountAvatar::setAddress(const QUrl &url, bool userPickedFile)
 
 void AccountAvatar::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
+    // Drawn once into a picture and copied after: the shadow's rings and the round clip would
+    // otherwise be worked out again at every repaint of what lies over or beside the badge.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_drawn.size() != pixels || m_drawnOpacity != m_opacity || m_drawnImage != m_image.cacheKey()) {
+        m_drawn = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_drawn.setDevicePixelRatio(ratio);
+        m_drawn.fill(Qt::transparent);
+        QPainter into(&m_drawn);
+        paintBadge(into);
+        m_drawnOpacity = m_opacity;
+        m_drawnImage = m_image.cacheKey();
+    }
+    QPainter(this).drawImage(QPointF(0, 0), m_drawn);
+}
+
+void AccountAvatar::paintBadge(QPainter &p) const
+{
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF badge = badgeRect();

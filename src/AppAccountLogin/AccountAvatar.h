@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QAbstractButton;
+class QPainter;
 class QVariantAnimation;
 
 // The user's picture as a round badge with a white outline and a soft grey shadow; the logo on
@@ -34,6 +35,7 @@ protected:
 
 private:
     QRectF badgeRect() const;
+    void paintBadge(QPainter &painter) const;
 
     int m_diameter;
     QIcon m_logo;
@@ -43,4 +45,7 @@ private:
     quint64 m_ticket = 0;
     QAbstractButton *m_edit = nullptr;
     QVariantAnimation *m_fade;
+    QImage m_drawn; // the badge as last painted, with what it was painted from
+    qreal m_drawnOpacity = -1;
+    qint64 m_drawnImage = -1;
 };

@@ -3,6 +3,7 @@
 #include "AppAccountLogin/AccountAvatar.h"
 #include "AppAccountLogin/AccountFigures.h"
 #include "AppAccountLogin/ModuleBundle.h"
+#include "AppBasic/Dispatch.h"
 #include "VelnoriaAPI/NetworkAPIInteractor.h"
 #include "language/LanguageSettings.h"
 #include "overlay/ContainerManager.h"
@@ -261,7 +262,7 @@ void ProfileEditor::savePicture(QPointer<ProfileEditor> editor, QString userID, 
 QCoro::Task<> ProfileEditor::encodeAndUpdate(QPointer<ProfileEditor> editor, QString userID, QImage picture,
                                              QString name)
 {
-    auto encoding = QtConcurrent::run([picture] {
+    auto encoding = QtConcurrent::run(&workPool(), [picture] {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);

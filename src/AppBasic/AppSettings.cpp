@@ -1,6 +1,7 @@
 #include "AppBasic/AppSettings.h"
 
 #include "AppBasic/JSONUtilities.h"
+#include "AppBasic/SettingsWriter.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -9,6 +10,9 @@
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <array>
+#include <cstdlib>
 
 using json = kit::JSON;
 
@@ -148,10 +152,11 @@ bool writeJson(QIODevice &device, const QSettings::SettingsMap &map)
 
 } // namespace
 
+// The values live here, for every thread to read at once; the files are the writer's.
 struct AppSettings::Private {
     mutable QMutex mutex;
-    std::unique_ptr<QSettings> standard;
-    std::unique_ptr<QSettings> appGroup;
+    std::array<QVariantMap, 2> values;
+    SettingsWriter writer{AppSettings::jsonFormat()};
 };
 
 int AppSettings::jsonFormat()
@@ -162,7 +167,12 @@ int AppSettings::jsonFormat()
 
 AppSettings &AppSettings::shared()
 {
-    static AppSettings *instance = new AppSettings; // lives until the process ends
+    static AppSettings *instance = [] {
+        auto *settings = new AppSettings; // lives until the process ends
+        // What is still queued when the process ends is written before it goes.
+        std::atexit([] { shared().d->writer.finish(); });
+        return settings;
+    }();
     return *instance;
 }
 
@@ -183,48 +193,44 @@ QString AppSettings::fileName(Suite s) const
 void AppSettings::reloadForTesting()
 {
     QMutexLocker lock(&d->mutex);
-    if (d->standard)
-        d->standard->sync();
-    if (d->appGroup)
-        d->appGroup->sync();
-    const auto format = QSettings::Format(jsonFormat());
-    const QString folder = QFileInfo(fileName(Suite::Standard)).path();
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, kOwnerFolder);
-    prepareFile(fileName(Suite::Standard));
-    prepareFile(fileName(Suite::AppGroup));
-    d->standard = std::make_unique<QSettings>(fileName(Suite::Standard), format);
-    d->appGroup = std::make_unique<QSettings>(fileName(Suite::AppGroup), format);
-}
-
-QSettings &AppSettings::suite(Suite s) const
-{
-    return s == Suite::Standard ? *d->standard : *d->appGroup;
+    const QStringList files{fileName(Suite::Standard), fileName(Suite::AppGroup)};
+    const QList<QVariantMap> contents = d->writer.open(files, [](const QString &path) {
+        const QString folder = QFileInfo(path).path();
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, kOwnerFolder);
+        prepareFile(path);
+    });
+    for (size_t i = 0; i < d->values.size(); ++i)
+        d->values[i] = contents.value(qsizetype(i));
 }
 
 QVariant AppSettings::value(Suite s, const QString &key, const QVariant &fallback) const
 {
     QMutexLocker lock(&d->mutex);
-    return suite(s).value(key, fallback);
+    const QVariantMap &values = d->values[size_t(s)];
+    const auto found = values.constFind(key);
+    return found == values.cend() ? fallback : *found;
 }
 
 bool AppSettings::contains(Suite s, const QString &key) const
 {
     QMutexLocker lock(&d->mutex);
-    return suite(s).contains(key);
+    return d->values[size_t(s)].contains(key);
 }
 
 void AppSettings::setValue(Suite s, const QString &key, const QVariant &value)
 {
     {
+        // The writer hears of changes in the order the values take them.
         QMutexLocker lock(&d->mutex);
-        QSettings &settings = suite(s);
-        // QSettings rewrites (and syncs to disk) its file for any set, also of the value it holds:
-        // the start stores its settled choices again, and would pay that before its first frame.
-        // Only the same type counts as the same value (true and 1 compare equal, and are not).
-        const QVariant held = settings.value(key);
-        if (held.metaType() != value.metaType() || held != value)
-            settings.setValue(key, value);
+        QVariantMap &values = d->values[size_t(s)];
+        // Setting a value to what it holds leaves the file alone: each start stores its settled
+        // choices again. Only the same type counts as the same value (true and 1 compare equal).
+        const auto held = values.constFind(key);
+        if (held == values.cend() || held->metaType() != value.metaType() || *held != value) {
+            values.insert(key, value);
+            d->writer.setValue(int(s), key, value);
+        }
     }
     Q_EMIT changed(s, key);
 }
@@ -233,14 +239,18 @@ void AppSettings::remove(Suite s, const QString &key)
 {
     {
         QMutexLocker lock(&d->mutex);
-        suite(s).remove(key);
+        d->values[size_t(s)].remove(key);
+        d->writer.remove(int(s), key);
     }
     Q_EMIT changed(s, key);
 }
 
 void AppSettings::sync()
 {
-    QMutexLocker lock(&d->mutex);
-    d->standard->sync();
-    d->appGroup->sync();
+    d->writer.flush();
+}
+
+void AppSettings::setBeforeWriteHookForTesting(std::function<void()> hook)
+{
+    d->writer.setBeforeWriteHook(std::move(hook));
 }

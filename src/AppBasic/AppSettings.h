@@ -3,13 +3,14 @@
 #include <QObject>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
-
-class QSettings;
 
 // The two settings suites of the app. Each is one JSON file whose values keep their types
 // (text, integer, double, Boolean, data, date, lists and maps) across restarts.
-// Safe to use from any thread; `changed` is emitted on the writing thread after the write.
+// Safe to use from any thread; `changed` is emitted on the thread that made the change, once made.
+// Values are read and changed in memory; the files are written behind, on a thread of their own
+// (no caller waits for the disk), and what is still pending when the process ends is written first.
 class AppSettings : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,7 @@ public:
     bool contains(Suite suite, const QString &key) const;
     void setValue(Suite suite, const QString &key, const QVariant &value);
     void remove(Suite suite, const QString &key);
+    // Returns once every change made before is on disk.
     void sync();
 
     // Files of the suites, under $XDG_CONFIG_HOME/tovix/ (the folder and the files owner-only).
@@ -36,14 +38,15 @@ public:
     // The registered JSON format; exposed so tests can write raw files.
     static int jsonFormat();
 
+    // Runs on the thread that writes, just before each file is written.
+    void setBeforeWriteHookForTesting(std::function<void()> hook);
+
 Q_SIGNALS:
     void changed(AppSettings::Suite suite, const QString &key);
 
 private:
     AppSettings();
     ~AppSettings() override;
-    QSettings &suite(Suite s) const;
-
     struct Private;
     std::unique_ptr<Private> d;
 };

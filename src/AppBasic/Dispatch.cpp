@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cmath>
@@ -38,4 +39,14 @@ void delay(double seconds, std::function<void()> block)
     QMetaObject::invokeMethod(app, [ms, block = std::move(block)]() mutable {
         QTimer::singleShot(ms, Qt::PreciseTimer, QCoreApplication::instance(), std::move(block));
     }, Qt::QueuedConnection);
+}
+
+QThreadPool &workPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool; // lives as long as the process
+        p->setObjectName(QStringLiteral("work"));
+        return p;
+    }();
+    return *pool;
 }

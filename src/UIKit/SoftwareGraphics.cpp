@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QString>
+#include <QThreadPool>
 
 namespace {
 
@@ -19,6 +20,8 @@ constexpr PlatformSwitch kNoGLSwitches[] = {
     {"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none"}, // names no integration, so none is loaded
     {"QT_QPA_OFFSCREEN_NO_GLX", "1"},
 };
+
+constexpr int kRasterFillThreads = 2;
 
 constexpr const char *kUserChoices[] = {"QT_XCB_GL_INTEGRATION", "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION",
                                         "QT_QUICK_BACKEND", "QSG_RHI_BACKEND"};
@@ -88,4 +91,9 @@ void settleSoftwareGraphics()
 {
     if (g_taken)
         endStartUpSetUp();
+}
+
+void limitRasterFillThreads()
+{
+    QThreadPool::globalInstance()->setMaxThreadCount(kRasterFillThreads);
 }

@@ -14,6 +14,12 @@ bool useSoftwareGraphics();
 // Whether useSoftwareGraphics() took the software set-up.
 bool softwareGraphicsInUse();
 
+// Call in main() (and in every web test's main). The raster engine hands each fill or picture taller
+// than about a hundred rows to Qt's global thread pool in pieces and waits for them all; on a busy
+// machine, waiting for many threads to be scheduled costs more than the fill itself. Two helpers
+// keep most of the gain on large fills without that wait.
+void limitRasterFillThreads();
+
 // Ends the start-up part of the set-up now rather than when the event loop first turns: called
 // before the web engine is loaded. Does nothing when the set-up was not taken or has ended.
 void settleSoftwareGraphics();

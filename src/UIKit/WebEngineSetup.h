@@ -51,6 +51,7 @@ void clearWebsiteData();
     int main(int argc, char *argv[])                                                                       \
     {                                                                                                      \
         useSoftwareGraphics();                                                                             \
+        limitRasterFillThreads();                                                                          \
         prepareWebEngine();                                                                                \
         QApplication app(argc, argv);                                                                      \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                           \

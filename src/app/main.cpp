@@ -53,6 +53,7 @@ int main(int argc, char *argv[])
     installRedactingMessageHandler();
     useSoftwareGraphics(); // no GL context at start: widgets paint raster, web pages composite in software
     prepareWebEngine(); // schemes and engine flags must be set before QApplication
+    limitRasterFillThreads();
 
     QApplication::setApplicationName(QStringLiteral("Tovix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tovix"));

@@ -14,7 +14,13 @@ class tst_AccountResources : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_language = LanguageSettings::shared().selectedLanguage();
+    }
+    // The test-mode settings folder is shared with other suites: leave it as it was found.
+    void cleanupTestCase() { LanguageSettings::shared().setSelectedLanguage(m_language); }
 
     void tablesAreCompleteAndBuilt()
     {
@@ -69,6 +75,9 @@ private Q_SLOTS:
     }
 
     void record() { QCOMPARE(AppAccountLogin().text, QStringLiteral("Hello, World!")); }
+
+private:
+    Languages m_language = Languages::zhHans;
 };
 
 QTEST_GUILESS_MAIN(tst_AccountResources)

@@ -6,6 +6,7 @@
 #include "AppAccountLogin/ProfileEditor.h"
 #include "AppAccountLogin/UserBanner.h"
 #include "overlay/HUDContainerConfiguration.h"
+#include "language/LanguageSettings.h"
 #include "signin/Config.h"
 #include "signin/SettingsKeys.h"
 
@@ -79,6 +80,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
+        // The texts below are the Chinese ones, whatever another suite left in the shared folder.
+        LanguageSettings::shared().setSelectedLanguage(Languages::zhHans);
         ShellLogCapture capture;
         installOverlayToastPresenter();
         Config::setLoginURL(QStringLiteral("https://login.example"));

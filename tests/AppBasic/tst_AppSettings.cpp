@@ -9,7 +9,9 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -193,6 +195,58 @@ private Q_SLOTS:
         QCOMPARE(asideFiles(), aside); // the kept file is left alone
     }
 
+    // A change made just before the process ends, with no sync and no turn of the event loop,
+    // is on disk when it has gone.
+    void changeMadeAtQuitIsWritten()
+    {
+        QProcess child;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TOVIX_SETTINGS_QUIT_CHILD"), QStringLiteral("last words"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-silent")});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitCode(), 0);
+        AppSettings::shared().reloadForTesting();
+        QCOMPARE(AppSettings::shared().value(standardSuite(), QStringLiteral("atQuit")), QVariant(QStringLiteral("last words")));
+        QCOMPARE(AppSettings::shared().value(appGroupSuite(), QStringLiteral("gone")), QVariant());
+    }
+
+    // The file is written on another thread: while that write is held up, the caller goes on
+    // setting and reading values, and sync() waits for it.
+    void filesAreWrittenOffTheCallingThread()
+    {
+        QSemaphore entered;
+        QSemaphore release;
+        QThread *writer = nullptr;
+        AppSettings::shared().setBeforeWriteHookForTesting([&] {
+            writer = QThread::currentThread();
+            entered.release();
+            release.acquire();
+        });
+        AppSettings::shared().setValue(standardSuite(), QStringLiteral("first"), 1);
+        QVERIFY(entered.tryAcquire(1, 10000)); // the write of "first" is held up now
+        QVERIFY(writer && writer != QThread::currentThread());
+        AppSettings::shared().setValue(standardSuite(), QStringLiteral("second"), 2);
+        AppSettings::shared().remove(standardSuite(), QStringLiteral("first"));
+        QCOMPARE(AppSettings::shared().value(standardSuite(), QStringLiteral("second")), QVariant(2));
+        QVERIFY(!AppSettings::shared().contains(standardSuite(), QStringLiteral("first")));
+
+        bool synced = false;
+        QThread *syncer = QThread::create([&] {
+            AppSettings::shared().sync();
+            synced = true;
+        });
+        syncer->start();
+        QVERIFY(!syncer->wait(200)); // the disk is still held up
+        release.release(2); // the held write and the one after it
+        QVERIFY(syncer->wait(10000));
+        delete syncer;
+        QVERIFY(synced);
+        AppSettings::shared().setBeforeWriteHookForTesting({});
+        QCOMPARE(readInChild(standardSuite(), QStringLiteral("second")), describe(qlonglong(2)));
+        QCOMPARE(readInChild(standardSuite(), QStringLiteral("first")), QByteArray("0")); // no value
+    }
+
     void folderAndFilesAreOwnerOnly()
     {
         const QString path = AppSettings::shared().fileName(standardSuite());
@@ -275,6 +329,12 @@ int main(int argc, char **argv)
         if (path.contains(QLatin1Char('/')))
             v = v.toMap().value(path.section(QLatin1Char('/'), 1));
         std::fputs(describe(v).constData(), stdout);
+        return 0;
+    }
+    if (qEnvironmentVariableIsSet("TOVIX_SETTINGS_QUIT_CHILD")) {
+        AppSettings::shared().setValue(appGroupSuite(), QStringLiteral("gone"), 1);
+        AppSettings::shared().remove(appGroupSuite(), QStringLiteral("gone"));
+        AppSettings::shared().setValue(standardSuite(), QStringLiteral("atQuit"), qEnvironmentVariable("TOVIX_SETTINGS_QUIT_CHILD"));
         return 0;
     }
     useTemporarySettingsHome(); // a folder of this run alone: other suites may run side by side

@@ -296,7 +296,7 @@ public:
         QProcess process;
         process.setProcessEnvironment(appEnvironment());
         process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(QStringLiteral(TOVIX_APP_BINARY), arguments);
+        StallMeter::harness([&] { process.start(QStringLiteral(TOVIX_APP_BINARY), arguments); });
         until([&] { return process.state() == QProcess::NotRunning; }, 60000);
         return process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit
             ? process.exitCode()
@@ -322,15 +322,17 @@ inline std::optional<QString> keychainToken(bool *available)
 // Proportional set size of this process in MB, from the kernel's summary of its mappings.
 inline double processPssMB()
 {
-    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
-    if (!rollup.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : rollup.readAll().split('\n')) {
-        const QList<QByteArray> parts = line.simplified().split(' ');
-        if (parts.size() >= 2 && parts[0] == "Pss:")
-            return parts[1].toDouble() / 1024.0;
-    }
-    return -1;
+    return StallMeter::harness([] {
+        QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+        if (!rollup.open(QIODevice::ReadOnly))
+            return -1.0;
+        for (const QByteArray &line : rollup.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            if (parts.size() >= 2 && parts[0] == "Pss:")
+                return parts[1].toDouble() / 1024.0;
+        }
+        return -1.0;
+    });
 }
 
 } // namespace journey

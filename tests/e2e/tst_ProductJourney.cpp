@@ -169,7 +169,7 @@ private Q_SLOTS:
         QVERIFY(bar);
         QVERIFY(!bar->submitButton()->isEnabled());
         const QString body = m_files.filePath(QStringLiteral("body.jpg"));
-        QVERIFY(QFile::copy(PictureFixtures::facePath(), body));
+        QVERIFY(StallMeter::harness([&] { return QFile::copy(PictureFixtures::facePath(), body); }));
 
         ScriptedPicker picker;
         picker.answerFile(PictureFixtures::heicPath());
@@ -274,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(until([&] { return QFileInfo(saved).size() > 0; }));
         QImageReader reader(saved);
         QCOMPARE(reader.format(), QByteArray("jpeg"));
-        QVERIFY(!reader.read().isNull());
+        QVERIFY(!StallMeter::harness([&] { return reader.read(); }).isNull());
         ImageSaver::setSaveDialogHook({});
     }
 
@@ -323,7 +323,7 @@ private Q_SLOTS:
         target = m_files.filePath(QStringLiteral("sticker.png"));
         QTest::mouseClick(sticker->saveNoBackgroundButton(), Qt::LeftButton);
         QVERIFY(until([&] { return QFileInfo(target).size() > 0; }));
-        const QImage png(target);
+        const QImage png = StallMeter::harness([&] { return QImage(target); });
         QVERIFY(png.hasAlphaChannel());
         QCOMPARE(qAlpha(png.pixel(0, 0)), 0);
         target = m_files.filePath(QStringLiteral("sticker.jpg"));
@@ -331,7 +331,7 @@ private Q_SLOTS:
         QVERIFY(until([&] { return QFileInfo(target).size() > 0; }));
         QImageReader jpeg(target);
         QCOMPARE(jpeg.format(), QByteArray("jpeg"));
-        const QImage flat = jpeg.read();
+        const QImage flat = StallMeter::harness([&] { return jpeg.read(); });
         QVERIFY(!flat.hasAlphaChannel());
         QVERIFY(qGray(flat.pixel(0, 0)) > 240); // on white
         ImageSaver::setSaveDialogHook({});
@@ -461,13 +461,13 @@ private Q_SLOTS:
 
         // A restart: the real binary on this run's folders asks for the login page and sends no
         // token.
-        AppSettings::shared().sync();
+        StallMeter::harness([] { AppSettings::shared().sync(); });
         waitForQuietService(probe());
         const qint64 from = recorded();
         QProcess app;
         app.setProcessEnvironment(appEnvironment());
         app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(QStringLiteral(TOVIX_APP_BINARY), QStringList());
+        StallMeter::harness([&] { app.start(QStringLiteral(TOVIX_APP_BINARY), QStringList()); });
         QByteArray output;
         QVERIFY(until([&] { output += app.readAll(); return output.contains("first frame painted"); }, 60000));
         QVERIFY(untilService([&] { return recordedSince(probe(), from).contains(QStringLiteral("GET / 200")); }, 60000));
@@ -501,8 +501,9 @@ private Q_SLOTS:
         QCOMPARE(person().content()->titleLabel()->text(), QStringLiteral("我的换脸任务"));
         QVERIFY(until([&] { return detail->resultPicture()->showsPicture(); }));
 
-        std::printf("signed-in window after the journey: %.1f MB Pss (this process; web pages run apart)\n",
-                    processPssMB());
+        const double pss = processPssMB();
+        std::printf("signed-in window after the journey: %.1f MB Pss (this process; web pages run apart)\n", pss);
+        std::printf("figure\tsigned-in window after the journey, memory (this process)\t%.1f MB Pss\t-\t-\t(print)\n", pss);
         std::fflush(stdout);
     }
 

@@ -2,7 +2,9 @@
 
 // How long the GUI thread goes without turning its event loop: a 1 ms precise timer notes the time
 // between its turns on a nanosecond clock. Wait with runUntil() while it measures, never with
-// QTest's waits, which sleep between turns of the loop and would count as stalls.
+// QTest's waits, which sleep between turns of the loop and would count as stalls. A test's own
+// blocking work (reading a saved file back, starting a process) goes through harness(), so that
+// its time is left out of the gap it falls in.
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -27,9 +29,29 @@ public:
         });
         m_clock.start();
         m_tick.start();
+        live().push_back(this);
     }
+    ~StallMeter() { std::erase(live(), this); }
 
     void stop() { m_tick.stop(); }
+
+    // Runs `work` (the test's, not the application's) and leaves its time out of every meter.
+    template<class Work> static auto harness(Work &&work)
+    {
+        QElapsedTimer spent;
+        spent.start();
+        struct LeaveOut
+        {
+            QElapsedTimer &spent;
+            ~LeaveOut()
+            {
+                for (StallMeter *meter : live())
+                    if (meter->m_last >= 0)
+                        meter->m_last += spent.nsecsElapsed();
+            }
+        } leaveOut{spent};
+        return work();
+    }
 
     double worstMs() const { return m_gapsMs.empty() ? 0 : *std::max_element(m_gapsMs.begin(), m_gapsMs.end()); }
     double percentileMs(double q) const
@@ -67,6 +89,12 @@ public:
     static void run(int ms) { runUntil([] { return false; }, ms); }
 
 private:
+    static std::vector<StallMeter *> &live()
+    {
+        static std::vector<StallMeter *> meters;
+        return meters;
+    }
+
     QTimer m_tick;
     QElapsedTimer m_clock;
     qint64 m_last = -1;
