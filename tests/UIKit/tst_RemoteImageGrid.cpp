@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,6 +117,46 @@ private Q_SLOTS:
         QVERIFY(loadedSpy.wait(5000));
     }
 
+    void aGridRepaintsInRowsNotCells()
+    {
+        // Cells that change in one turn reach their window as a rectangle per row: a dirty region of
+        // one rectangle per cell costs the paint and the display server per rectangle.
+        constexpr int columns = 10, rows = 6;
+        ImageLoader loader(QString(), 1 << 20);
+        QWidget window;
+        auto *grid = new QGridLayout(&window);
+        grid->setSpacing(2);
+        std::vector<RemoteImageView *> views;
+        for (int i = 0; i < columns * rows; ++i) {
+            auto *v = new RemoteImageView;
+            v->setFixedSize(30, 30);
+            v->setLoader(&loader);
+            grid->addWidget(v, i / columns, i % columns);
+            views.push_back(v);
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(50);
+        struct PaintRegions : QObject
+        {
+            QList<QRegion> regions;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    regions << static_cast<QPaintEvent *>(event)->region();
+                return false;
+            }
+        } painted;
+        window.installEventFilter(&painted);
+        for (int i = 0; i < columns * rows; ++i)
+            views[size_t(i)]->setUrl(server.url(QStringLiteral("/img/%1").arg(2000 + i)));
+        QTRY_VERIFY(!painted.regions.isEmpty());
+        const QRegion first = painted.regions.first();
+        QVERIFY2(first.rectCount() <= rows, qPrintable(QString::number(first.rectCount())));
+        for (auto *v : views)
+            QVERIFY(first.contains(v->geometry()));
+    }
+
     void sixHundredPicturesIntoAGrid()
     {
         constexpr int columns = 30, rows = 20, cell = 40;
@@ -136,17 +177,24 @@ private Q_SLOTS:
             grid->addWidget(v, i / columns, i % columns);
             views.push_back(v);
         }
-        // Opening: 600 placeholders in the first frame.
-        StallMeter opening;
+        // Opening: 600 placeholders in the first frame. The meters time the turns of the event loop
+        // from their making; the calls the test makes in one go (the window's show, the 600
+        // addresses) are timed on their own and printed beside them.
+        QElapsedTimer syncClock;
+        syncClock.start();
         window.show();
+        const double showMs = double(syncClock.nsecsElapsed()) / 1e6;
+        StallMeter opening;
         QVERIFY(StallMeter::runUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 10000));
         StallMeter::run(100); // the first frame
         opening.stop();
 
         qint64 worstCost = 0;
-        StallMeter meter;
+        syncClock.restart();
         for (int i = 0; i < columns * rows; ++i)
             views[size_t(i)]->setUrl(server.url(QStringLiteral("/img/%1").arg(1000 + i)));
+        const double setUrlsMs = double(syncClock.nsecsElapsed()) / 1e6;
+        StallMeter meter;
         QElapsedTimer clock;
         clock.start();
         StallMeter::runUntil([&] {
@@ -157,8 +205,10 @@ private Q_SLOTS:
         StallMeter::run(50); // the last repaints
         meter.stop();
         qInfo("600 pictures in %lld ms; GUI thread worst stall %.2f ms, 90th percentile %.2f ms over %zu ticks; "
-              "memory cache peak %lld of %lld bytes; opening the grid: worst stall %.2f ms",
-              took, meter.worstMs(), meter.percentileMs(0.9), meter.samples(), worstCost, cap, opening.worstMs());
+              "memory cache peak %lld of %lld bytes; opening the grid: worst stall %.2f ms; "
+              "in one call: show %.2f ms, 600 addresses %.2f ms",
+              took, meter.worstMs(), meter.percentileMs(0.9), meter.samples(), worstCost, cap, opening.worstMs(), showMs,
+              setUrlsMs);
 
         for (int i = 0; i < columns * rows; ++i)
             QVERIFY2(outcomes[size_t(i)] == 1, qPrintable(QStringLiteral("cell %1 got %2").arg(i).arg(outcomes[size_t(i)])));

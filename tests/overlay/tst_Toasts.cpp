@@ -292,6 +292,7 @@ private Q_SLOTS:
         // thread for long.
         ContainerAnimation::setDurationScale(1);
         auto quiet = std::make_unique<LogCapture>(); // a thousand "HUD:" lines would time the terminal
+        StallMeter::run(200); // the window's own first frames are not the toasts'
         StallMeter meter;
         QList<QThread *> threads;
         for (int t = 0; t < 4; ++t)

@@ -1,8 +1,9 @@
 #pragma once
 
 // How long the GUI thread goes without turning its event loop: a 1 ms precise timer notes the time
-// between its turns on a nanosecond clock. Wait with runUntil() while it measures, never with
-// QTest's waits, which sleep between turns of the loop and would count as stalls.
+// between its turns on a nanosecond clock, the first from the meter's making, so work done in one
+// go right after it counts too. Wait with runUntil() while it measures, never with QTest's waits,
+// which sleep between turns of the loop and would count as stalls.
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -21,8 +22,7 @@ public:
         m_tick.setInterval(1);
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            if (m_last >= 0)
-                m_gapsMs.push_back(double(now - m_last) / 1e6);
+            m_gapsMs.push_back(double(now - m_last) / 1e6);
             m_last = now;
         });
         m_clock.start();
@@ -69,6 +69,6 @@ public:
 private:
     QTimer m_tick;
     QElapsedTimer m_clock;
-    qint64 m_last = -1;
+    qint64 m_last = 0;
     std::vector<double> m_gapsMs;
 };
