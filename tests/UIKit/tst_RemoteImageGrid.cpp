@@ -206,9 +206,10 @@ private Q_SLOTS:
         meter.stop();
         qInfo("600 pictures in %lld ms; GUI thread worst stall %.2f ms, 90th percentile %.2f ms over %zu ticks; "
               "memory cache peak %lld of %lld bytes; opening the grid: worst stall %.2f ms; "
-              "in one call: show %.2f ms, 600 addresses %.2f ms",
+              "in one call: show %.2f ms, 600 addresses %.2f ms; the thread ran at most %.2f ms of a gap filling, "
+              "%.2f ms opening",
               took, meter.worstMs(), meter.percentileMs(0.9), meter.samples(), worstCost, cap, opening.worstMs(), showMs,
-              setUrlsMs);
+              setUrlsMs, meter.worstBusyMs(), opening.worstBusyMs());
 
         for (int i = 0; i < columns * rows; ++i)
             QVERIFY2(outcomes[size_t(i)] == 1, qPrintable(QStringLiteral("cell %1 got %2").arg(i).arg(outcomes[size_t(i)])));

@@ -3,13 +3,16 @@
 // How long the GUI thread goes without turning its event loop: a 1 ms precise timer notes the time
 // between its turns on a nanosecond clock, the first from the meter's making, so work done in one
 // go right after it counts too. Wait with runUntil() while it measures, never with QTest's waits,
-// which sleep between turns of the loop and would count as stalls.
+// which sleep between turns of the loop and would count as stalls. Beside each gap it notes how
+// long the thread itself ran in it: on a loaded machine a gap can be long while the thread ran
+// little (it waited for a processor or for the display server).
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -22,15 +25,21 @@ public:
         m_tick.setInterval(1);
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
+            const qint64 ran = threadNanoseconds();
             m_gapsMs.push_back(double(now - m_last) / 1e6);
+            m_busyMs = std::max(m_busyMs, double(ran - m_lastRan) / 1e6);
             m_last = now;
+            m_lastRan = ran;
         });
         m_clock.start();
+        m_lastRan = threadNanoseconds();
         m_tick.start();
     }
 
     void stop() { m_tick.stop(); }
 
+    // The longest the thread ran within one gap.
+    double worstBusyMs() const { return m_busyMs; }
     double worstMs() const { return m_gapsMs.empty() ? 0 : *std::max_element(m_gapsMs.begin(), m_gapsMs.end()); }
     double percentileMs(double q) const
     {
@@ -67,8 +76,17 @@ public:
     static void run(int ms) { runUntil([] { return false; }, ms); }
 
 private:
+    static qint64 threadNanoseconds()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+
     QTimer m_tick;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
+    qint64 m_lastRan = 0;
+    double m_busyMs = 0;
     std::vector<double> m_gapsMs;
 };
