@@ -4,6 +4,7 @@
 #include "StallMeter.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QPaintEvent>
@@ -155,6 +156,17 @@ private Q_SLOTS:
         QVERIFY2(first.rectCount() <= rows, qPrintable(QString::number(first.rectCount())));
         for (auto *v : views)
             QVERIFY(first.contains(v->geometry()));
+
+        // And what reached the screen is every picture, faded in fully.
+        QTRY_VERIFY(std::all_of(views.begin(), views.end(), [](auto *v) { return v->state() == RemoteImageView::State::Loaded; }));
+        QTest::qWait(500); // the fades
+        QPaintDevice *device = window.backingStore()->paintDevice();
+        QVERIFY(device && device->devType() == QInternal::Image); // raster, offscreen and on X alike
+        const QImage screen = *static_cast<QImage *>(device);
+        for (int i = 0; i < columns * rows; ++i) {
+            const QPoint centre = views[size_t(i)]->geometry().center() * screen.devicePixelRatio();
+            QCOMPARE(screen.pixelColor(centre).rgb(), QColor::fromHsv(((2000 + i) * 37) % 360, 200, 220).rgb());
+        }
     }
 
     void sixHundredPicturesIntoAGrid()
