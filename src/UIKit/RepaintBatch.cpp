@@ -13,7 +13,8 @@ constexpr int kMergeFrom = 4;
 // Grid spacing and margins up to this many pixels are painted with the cells around them.
 constexpr int kGap = 16;
 
-// Joins neighbours along one axis: `same` tells rects of one run, `start`/`end` their extent.
+// Joins neighbours along one axis: `less` orders the rects, `same` tells two of one run, and `join`
+// grows the run by the next one or says it lies too far off.
 template <typename Same, typename Less, typename Join>
 QList<QRect> joinRuns(QList<QRect> rects, Less less, Same same, Join join)
 {
@@ -81,8 +82,8 @@ void RepaintBatch::flush()
     for (QWidget *w : widgets) {
         if (!w->isVisible())
             continue;
-        // A window, or a widget whose effect paints outside its box, repaints on its own.
-        if (w->isWindow() || w->graphicsEffect() || !w->parentWidget())
+        // A window, a native one, or a widget whose effect paints outside its box repaints on its own.
+        if (w->isWindow() || w->testAttribute(Qt::WA_NativeWindow) || w->graphicsEffect() || !w->parentWidget())
             w->update();
         else
             byParent[w->parentWidget()].append(w);

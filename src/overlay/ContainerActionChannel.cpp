@@ -67,7 +67,6 @@ struct ContainerActionChannel::State
     bool cancelled = false; // GUI thread only
 };
 
-
 ContainerActionChannel::Subscription::~Subscription()
 {
     m_state->cancelled = true;
