@@ -86,6 +86,8 @@ QT_QPA_PLATFORM=xcb "$build/tests/overlay/tst_Toasts" manyToastsFromFourThreadsN
 grep -hE "stall" "$work/grid.txt" "$work/toasts.txt" || true
 stall_row "600-picture grid filling, worst GUI stall (Xvfb)" "$work/grid.txt" 'worst stall [0-9.]+ ms'
 stall_row "opening a 600-picture grid, worst GUI stall (Xvfb)" "$work/grid.txt" 'opening the grid: worst stall [0-9.]+'
+stall_row "  the window's show() of its 600 cells, in one call (Xvfb)" "$work/grid.txt" 'in one call: show [0-9.]+'
+stall_row "  setting the 600 addresses, in one call (Xvfb)" "$work/grid.txt" '600 addresses [0-9.]+'
 stall_row "1,000 toasts from four threads, queued then shown, worst GUI stall (Xvfb)" "$work/toasts.txt" '[0-9.]+ ms with them shown'
 echo "== the product journey under Xvfb"
 QT_QPA_PLATFORM=xcb QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu TOVIX_TEST_SOURCE_DIR=$root \

@@ -2,6 +2,7 @@
 
 #include "UIKit/KitIcon.h"
 #include "UIKit/KitStyles.h"
+#include "UIKit/RepaintBatch.h"
 #include "platform/ImageCanvas.h"
 
 #include <QElapsedTimer>
@@ -14,8 +15,8 @@
 #include <cmath>
 
 // One clock drives every fade-in. When many pictures of one container fade at once (a grid
-// filling up), the part of the container they cover is repainted once per frame instead of each
-// picture on its own, which keeps a frame cheap however many cells there are.
+// filling up), their repaints go to the container as a few merged rectangles per frame, which
+// keeps a frame cheap however many cells there are.
 class RemoteImageView::FadeClock
 {
 public:
@@ -45,28 +46,15 @@ private:
     void tick()
     {
         const qint64 now = m_clock.elapsed();
-        QHash<QWidget *, QList<RemoteImageView *>> byParent;
         for (auto it = m_fading.begin(); it != m_fading.end();) {
             RemoteImageView *view = it.key();
             const qreal t = view->m_fadeMs > 0 ? qreal(now - it.value()) / view->m_fadeMs : 1.0;
             view->m_opacity = std::clamp(t, 0.0, 1.0);
-            byParent[view->parentWidget()].append(view);
+            RepaintBatch::shared().add(view);
             if (t >= 1.0)
                 it = m_fading.erase(it);
             else
                 ++it;
-        }
-        for (auto it = byParent.cbegin(); it != byParent.cend(); ++it) {
-            if (it.key() && it->size() > 24) {
-                // One rectangle around the fading cells (a band of a grid filling in order).
-                QRect band;
-                for (RemoteImageView *view : *it)
-                    band |= view->geometry();
-                it.key()->update(band);
-            } else {
-                for (RemoteImageView *view : *it)
-                    view->update();
-            }
         }
         if (m_fading.isEmpty())
             m_timer.stop();
@@ -82,6 +70,7 @@ RemoteImageView::RemoteImageView(QWidget *parent) : QWidget(parent) {}
 RemoteImageView::~RemoteImageView()
 {
     FadeClock::shared().stop(this);
+    RepaintBatch::shared().remove(this);
     cancelRequest();
 }
 
@@ -106,13 +95,13 @@ void RemoteImageView::setSource(const QUrl &url, bool pickedFile)
     m_url = url;
     m_pickedFile = pickedFile;
     m_image = QImage();
-    m_display = QPixmap();
+    m_display = QImage();
     m_opacity = 1.0;
     FadeClock::shared().stop(this);
     m_error.clear();
     m_requestedPoints = QSize();
     m_state = url.isEmpty() ? State::Empty : State::Loading;
-    update();
+    updateSoon();
     request();
     Q_EMIT urlChanged(url);
 }
@@ -145,10 +134,10 @@ void RemoteImageView::request()
     const QImage cached = loader().cachedImage(req);
     if (!cached.isNull()) {
         m_image = cached;
-        m_display = QPixmap();
+        m_display = QImage();
         m_state = State::Loaded;
         m_opacity = 1.0;
-        update();
+        updateSoon();
         Q_EMIT loaded();
         return;
     }
@@ -162,20 +151,20 @@ void RemoteImageView::request()
             if (m_image.isNull()) {
                 m_state = State::Failed;
                 m_error = result.error;
-                update();
+                updateSoon();
                 Q_EMIT failed(result.error);
             }
             return;
         }
         const bool first = m_image.isNull();
         m_image = result.image;
-        m_display = QPixmap();
+        m_display = QImage();
         m_state = State::Loaded;
         if (first && m_fadeMs > 0 && !result.fromMemoryCache && isVisible())
             FadeClock::shared().start(this);
         else
             m_opacity = 1.0;
-        update();
+        updateSoon();
         Q_EMIT loaded();
     });
 }
@@ -215,7 +204,7 @@ void RemoteImageView::setCornerRadius(qreal radius)
 void RemoteImageView::restyle()
 {
     // The loader delivers pictures already cut to shape: ask again for the new one.
-    m_display = QPixmap();
+    m_display = QImage();
     m_requestedPoints = QSize();
     cancelRequest();
     request();
@@ -223,6 +212,8 @@ void RemoteImageView::restyle()
 }
 
 void RemoteImageView::setFadeDuration(int milliseconds) { m_fadeMs = qMax(0, milliseconds); }
+
+void RemoteImageView::updateSoon() { RepaintBatch::shared().add(this); }
 
 void RemoteImageView::resizeEvent(QResizeEvent *event)
 {
@@ -252,28 +243,43 @@ void RemoteImageView::hideEvent(QHideEvent *event)
     }
 }
 
-const QPixmap &RemoteImageView::displayPixmap()
+const QImage &RemoteImageView::displayImage()
 {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    // Usually already fitted and rounded by the loader: painted as it is, without a copy.
+    if (m_image.size() == pixels)
+        return m_image;
     if (!m_display.isNull() && m_display.size() == pixels)
         return m_display;
-    if (m_image.size() == pixels) {
-        // Already fitted and rounded by the loader.
-        m_display = QPixmap::fromImage(m_image);
-        m_display.setDevicePixelRatio(ratio);
-        return m_display;
-    }
     // Fit or fill, crop and round once per picture and size, so painting is one blit.
-    const QImage canvas = imageOnCanvas(m_image, pixels,
-                                        m_mode == ContentMode::Fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio,
-                                        m_radius * ratio);
-    m_display = QPixmap::fromImage(canvas);
+    m_display = imageOnCanvas(m_image, pixels,
+                              m_mode == ContentMode::Fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio,
+                              m_radius * ratio);
     m_display.setDevicePixelRatio(ratio);
     return m_display;
 }
 
 namespace {
+
+// What a placeholder looks like; cells of one grid share one.
+struct PlaceholderLook
+{
+    QSize pixels;
+    qreal ratio = 1;
+    qreal radius = 0;
+    QRgb background = 0;
+    QString symbolName;
+    QRgb tint = 0;
+
+    bool operator==(const PlaceholderLook &) const = default;
+};
+
+size_t qHash(const PlaceholderLook &look, size_t seed = 0)
+{
+    return qHashMulti(seed, look.pixels.width(), look.pixels.height(), look.ratio, look.radius, look.background,
+                      look.symbolName, look.tint);
+}
 
 // Placeholders of one look are drawn once and shared: a grid of hundreds of cells that opens
 // would otherwise draw the same symbol for every cell within its first frame.
@@ -281,15 +287,8 @@ QPixmap sharedPlaceholder(QSize pixels, qreal ratio, qreal radius, const QColor 
                           const QColor &tint)
 {
     constexpr int kLooks = 32; // a few sizes and tints per screen; forgotten wholesale when more
-    static QHash<QString, QPixmap> looks;
-    const QString key = QStringLiteral("%1x%2@%3 r%4 %5 %6 %7")
-                            .arg(pixels.width())
-                            .arg(pixels.height())
-                            .arg(ratio)
-                            .arg(radius)
-                            .arg(background.isValid() ? background.rgba() : 0u)
-                            .arg(symbolName)
-                            .arg(tint.rgba());
+    static QHash<PlaceholderLook, QPixmap> looks;
+    const PlaceholderLook key{pixels, ratio, radius, background.isValid() ? background.rgba() : 0u, symbolName, tint.rgba()};
     if (const auto it = looks.constFind(key); it != looks.cend())
         return *it;
     QImage canvas(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -340,5 +339,5 @@ void RemoteImageView::paintEvent(QPaintEvent *)
         return;
     }
     p.setOpacity(m_opacity);
-    p.drawPixmap(0, 0, displayPixmap());
+    p.drawImage(0, 0, displayImage());
 }

@@ -60,7 +60,8 @@ private:
     void request();
     void cancelRequest();
     void restyle();
-    const QPixmap &displayPixmap();
+    void updateSoon();
+    const QImage &displayImage();
     const QPixmap &placeholderPixmap();
     ImageLoader &loader() const;
 
@@ -79,6 +80,7 @@ private:
     qreal m_radius = 0;
     int m_fadeMs = 300;
     qreal m_opacity = 1.0;
-    QPixmap m_display;       // the picture fitted, cropped and rounded for the current size
+    QImage m_display;        // the picture fitted, cropped and rounded for the current size, when
+                             // the loader's is not already that
     QPixmap m_placeholderCache;
 };

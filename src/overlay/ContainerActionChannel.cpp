@@ -7,10 +7,17 @@
 
 namespace {
 // A turn of the GUI thread's loop spends at most this on queued overlay work.
-constexpr qint64 kBudgetMs = 4;
+constexpr qint64 kBudgetMs = 2;
 } // namespace
 
 // ---- budgeted queue ----
+
+BudgetedMainQueue &BudgetedMainQueue::shared()
+{
+    // Never destroyed: late senders may still post while the process ends.
+    static auto *queue = new BudgetedMainQueue;
+    return *queue;
+}
 
 void BudgetedMainQueue::post(std::function<void()> work)
 {
@@ -39,7 +46,7 @@ void BudgetedMainQueue::drain(const std::shared_ptr<Shared> &shared)
                 shared->drainPosted = false;
                 return;
             }
-            if (clock.elapsed() >= kBudgetMs) {
+            if (clock.nsecsElapsed() >= kBudgetMs * 1000000) {
                 // The rest on a later turn, after whatever else waits.
                 QMetaObject::invokeMethod(QCoreApplication::instance(), [shared] { drain(shared); },
                                           Qt::QueuedConnection);
@@ -60,16 +67,6 @@ struct ContainerActionChannel::State
     bool cancelled = false; // GUI thread only
 };
 
-namespace {
-// One delivery queue for every channel: containers receive their actions in the order sent,
-// across containers too.
-BudgetedMainQueue &deliveries()
-{
-    static auto *queue = new BudgetedMainQueue;
-    return *queue;
-}
-} // namespace
-
 ContainerActionChannel::Subscription::~Subscription()
 {
     m_state->cancelled = true;
@@ -85,9 +82,10 @@ void ContainerActionChannel::send(const OverlayContainerAction &action)
             if (auto s = w.lock())
                 subscribers.push_back(std::move(s));
     }
-    // A subscription dropped before its turn (the container went) gets nothing.
+    // One delivery queue for every channel: containers receive their actions in the order sent,
+    // across containers too. A subscription dropped before its turn (the container went) gets nothing.
     for (const auto &state : subscribers)
-        deliveries().post([weak = std::weak_ptr<State>(state), action] {
+        BudgetedMainQueue::shared().post([weak = std::weak_ptr<State>(state), action] {
             if (auto s = weak.lock(); s && !s->cancelled && s->receive)
                 s->receive(action);
         });

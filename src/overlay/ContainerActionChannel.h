@@ -42,7 +42,8 @@ private:
 using ContainerActionPublisher = std::shared_ptr<ContainerActionChannel>;
 
 // Runs posted work on the GUI thread in the order posted, a few milliseconds per turn of the loop.
-// Callable from any thread.
+// Callable from any thread. The overlay's hops and deliveries share one, so together they stay
+// within the few milliseconds of a turn (two queues would each take their share in the same turn).
 class BudgetedMainQueue
 {
     struct Shared
@@ -53,6 +54,7 @@ class BudgetedMainQueue
     };
 
 public:
+    static BudgetedMainQueue &shared();
     void post(std::function<void()> work);
 
 private:

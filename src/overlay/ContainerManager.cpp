@@ -175,31 +175,27 @@ void ContainerManager::dismissTopmostView(const QStringList &in, bool animated)
 
 namespace {
 
-// The toast front's hop to the GUI thread: one queue for every thread, so a thread's toasts and its
-// clearing keep their order, drained a few milliseconds per turn.
-BudgetedMainQueue &hudQueue()
-{
-    static auto *queue = new BudgetedMainQueue;
-    return *queue;
-}
-
+// The toast front's hop to the GUI thread goes through the overlay's one budgeted queue, shared by
+// every thread, so a thread's toasts and its clearing keep their order.
 void onMainInOrder(std::function<void()> work)
 {
     if (isMainThread())
         work();
     else
-        hudQueue().post(std::move(work));
+        BudgetedMainQueue::shared().post(std::move(work));
 }
 
 void presentHUDMessage(ContainerManager &manager, const QString &containerName, const Message &message)
 {
-    onMainInOrder([&manager, containerName, message] {
+    // Named on the calling thread: a burst from workers leaves the GUI thread less to do.
+    const QUuid id = QUuid::createUuid();
+    onMainInOrder([&manager, containerName, message, id] {
         // The name was taken at the call; its container may have gone since (a sheet closed). The
         // toast then goes to the main window rather than nowhere.
         QString target = containerName;
         if (!manager.isRegistered(target) && manager.isRegistered(hudContainerName()))
             target = hudContainerName();
-        manager.show(message, target, true);
+        manager.show(message.containerView(), id, target, message.configuration(), {}, true);
     });
 }
 

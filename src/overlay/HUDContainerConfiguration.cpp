@@ -1,6 +1,7 @@
 #include "overlay/HUDContainerConfiguration.h"
 
 #include "overlay/ContainerManager.h"
+#include "overlay/HUDView.h"
 #include "overlay/OverlayContainer.h"
 
 #include "AppBasic/Dispatch.h"
@@ -67,6 +68,7 @@ HUDContainerConfiguration::HUDContainerConfiguration()
 OverlayContainer *installAppContainer(QWidget *window)
 {
     auto *container = overlayContainer(window, hudContainerName(), HUDContainerConfiguration());
+    HUDView::prepareFonts(container);
     QObject::connect(container, &OverlayContainer::appeared, container,
                      [] { setCurrentHUDContainerName(hudContainerName()); });
     if (window->isVisible())

@@ -6,7 +6,9 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -146,11 +148,35 @@ void drawCapsuleShadow(QPainter &p, const QRect &card, qreal dpr)
     p.drawImage(QRectF(origin.x() + target - cap, origin.y(), cap, fullHeight), img, src(fullWidth - cap, cap));
 }
 
+// One step of HUDView::prepareFonts: Latin, Chinese and emoji each come from their own face (or
+// fallback), and the title and subtitle from their own sizes and weights: one face per turn.
+void prepareFont(QPointer<QWidget> context, int step)
+{
+    static const QStringList samples{QStringLiteral("Tovix 0123456789"), QStringLiteral("上传成功"),
+                                     QStringLiteral("✅🎉")};
+    if (!context || step >= 2 * samples.size())
+        return;
+    const QFont base = context->font();
+    QTextLayout layout;
+    layoutText(layout, samples.at(step / 2), step % 2 ? subtitleFont(base) : titleFont(base), HUDView::maximumCardWidth);
+    // Drawn once too, so the glyphs' cache is set up for the card's painting.
+    QImage scratch(QSize(8, 8) * context->devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(context->devicePixelRatio());
+    QPainter p(&scratch);
+    layout.draw(&p, QPointF(0, 0));
+    QTimer::singleShot(0, context, [context, step] { prepareFont(context, step + 1); });
+}
+
 } // namespace
 
 QMargins HUDView::shadowRoom()
 {
     return QMargins(kSideRoom, 0, kSideRoom, kBottomRoom);
+}
+
+void HUDView::prepareFonts(QWidget *context)
+{
+    QTimer::singleShot(0, context, [context] { prepareFont(context, 0); });
 }
 
 HUDView::HUDView(const QString &title, const std::optional<QString> &subTitle, const HUDImageInfo &imageInfo,

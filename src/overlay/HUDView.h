@@ -29,6 +29,9 @@ public:
     static constexpr int maximumCardWidth = 560;
     // The room the card's shadow takes beside and below it, outside the box a layout should give it.
     static QMargins shadowRoom();
+    // Loads the cards' fonts for `context`'s font ahead of the first card, a face per turn of the
+    // event loop, so the first toast does not load them all inside one turn.
+    static void prepareFonts(QWidget *context);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

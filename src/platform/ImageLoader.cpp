@@ -15,6 +15,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcImageLoader, "tovix.imageloader")
@@ -133,13 +134,28 @@ bool ImageLoader::isLoadableUrl(const QUrl &url, bool userPickedFile)
     return userPickedFile && url.isValid() && url.isLocalFile();
 }
 
+namespace {
+// A whole number without the cost of formatting a double; the same text as QString::number.
+QString numberText(qreal value)
+{
+    if (value == std::trunc(value) && std::abs(value) < 1e9)
+        return QString::number(qint64(value));
+    return QString::number(value);
+}
+} // namespace
+
 QString ImageLoader::cacheKey(const ImageRequest &request)
 {
+    // Built for every cell of a grid as its address is set: plain appends, no formatting.
     const QSize px = targetPixels(request);
-    return request.url.toString(QUrl::FullyEncoded) + QLatin1Char('|') + QString::number(px.width()) + QLatin1Char('x')
-        + QString::number(px.height()) + QLatin1Char('@') + QString::number(request.devicePixelRatio)
-        + QLatin1Char(request.aspectMode == Qt::KeepAspectRatio ? 'f' : (request.aspectMode == Qt::IgnoreAspectRatio ? 's' : 'e'))
-        + (request.canvas && px.isValid() ? QStringLiteral("|c%1").arg(request.cornerRadius) : QString());
+    QString key = request.url.toString(QUrl::FullyEncoded);
+    key.reserve(key.size() + 32);
+    key += QLatin1Char('|') + QString::number(px.width()) + QLatin1Char('x') + QString::number(px.height())
+        + QLatin1Char('@') + numberText(request.devicePixelRatio)
+        + QLatin1Char(request.aspectMode == Qt::KeepAspectRatio ? 'f' : (request.aspectMode == Qt::IgnoreAspectRatio ? 's' : 'e'));
+    if (request.canvas && px.isValid())
+        key += QStringLiteral("|c") + numberText(request.cornerRadius);
+    return key;
 }
 
 ImageLoader::Ticket ImageLoader::load(const ImageRequest &request, QObject *owner, Completion completion)
@@ -213,7 +229,7 @@ void ImageLoader::detachFromFetch(Ticket ticket, quint64 fetchId)
     // Nobody wants this download any more.
     m_fetchWaiters.erase(it);
     m_fetches.remove(m_fetchUrls.take(fetchId));
-    QMetaObject::invokeMethod(m_fetcher, "abort", Qt::QueuedConnection, Q_ARG(quint64, fetchId));
+    QMetaObject::invokeMethod(m_fetcher, [fetcher = m_fetcher, fetchId] { fetcher->abort(fetchId); }, Qt::QueuedConnection);
 }
 
 void ImageLoader::startFetch(Ticket ticket)
@@ -225,7 +241,8 @@ void ImageLoader::startFetch(Ticket ticket)
         fetchId = m_nextFetch++;
         m_fetches.insert(url, fetchId);
         m_fetchUrls.insert(fetchId, url);
-        QMetaObject::invokeMethod(m_fetcher, "fetch", Qt::QueuedConnection, Q_ARG(quint64, fetchId), Q_ARG(QUrl, url));
+        QMetaObject::invokeMethod(m_fetcher, [fetcher = m_fetcher, fetchId, url] { fetcher->fetch(fetchId, url); },
+                                  Qt::QueuedConnection);
     }
     pending->fetch = fetchId;
     m_fetchWaiters[fetchId].append(ticket);

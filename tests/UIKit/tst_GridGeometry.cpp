@@ -1,8 +1,12 @@
 #include "UIKit/MosaicLayout.h"
 #include "UIKit/PagerSnap.h"
+#include "UIKit/RepaintBatch.h"
 #include "UIKit/SwipeRule.h"
 
+#include <QRegion>
 #include <QTest>
+
+#include <algorithm>
 
 using MosaicLayout::Placement;
 using MosaicLayout::Span;
@@ -90,6 +94,45 @@ private Q_SLOTS:
     }
 
     // Square tracks: four columns of a 430-point grid with 10 between them are 100 wide and high.
+    void mergedRepaints_data()
+    {
+        QTest::addColumn<QList<QRect>>("rects");
+        QTest::addColumn<QList<QRect>>("expected");
+        // Cells 40 wide, 2 apart, rows 42 apart.
+        auto cell = [](int column, int row) { return QRect(column * 42, row * 42, 40, 40); };
+        QTest::newRow("none") << QList<QRect>() << QList<QRect>();
+        QTest::newRow("one") << QList<QRect>{cell(3, 2)} << QList<QRect>{cell(3, 2)};
+        QTest::newRow("a row, out of order") << QList<QRect>{cell(2, 0), cell(0, 0), cell(1, 0)}
+                                             << QList<QRect>{QRect(0, 0, 124, 40)};
+        QTest::newRow("two full rows become one band")
+            << QList<QRect>{cell(0, 0), cell(1, 0), cell(0, 1), cell(1, 1)} << QList<QRect>{QRect(0, 0, 82, 82)};
+        // A missing cell is a gap wider than the spacing: its picture is not painted again.
+        QTest::newRow("a hole stays out") << QList<QRect>{cell(0, 0), cell(2, 0)} << QList<QRect>{cell(0, 0), cell(2, 0)};
+        QTest::newRow("rows of other spans stay apart")
+            << QList<QRect>{cell(0, 0), cell(1, 0), cell(1, 1)} << QList<QRect>{QRect(0, 0, 82, 40), cell(1, 1)};
+        QTest::newRow("other heights in one row stay apart")
+            << QList<QRect>{QRect(0, 0, 40, 40), QRect(42, 0, 40, 20)}
+            << QList<QRect>{QRect(0, 0, 40, 40), QRect(42, 0, 40, 20)};
+        QTest::newRow("overlapping") << QList<QRect>{QRect(0, 0, 50, 10), QRect(20, 0, 50, 10)}
+                                     << QList<QRect>{QRect(0, 0, 70, 10)};
+    }
+    void mergedRepaints()
+    {
+        QFETCH(QList<QRect>, rects);
+        QFETCH(QList<QRect>, expected);
+        QList<QRect> merged = RepaintBatch::merged(rects, 16);
+        std::sort(merged.begin(), merged.end(), [](const QRect &a, const QRect &b) {
+            return std::pair(a.top(), a.left()) < std::pair(b.top(), b.left());
+        });
+        QCOMPARE(merged, expected);
+        // Everything asked for is covered.
+        QRegion covered;
+        for (const QRect &r : merged)
+            covered += r;
+        for (const QRect &r : rects)
+            QVERIFY(covered.contains(r));
+    }
+
     void trackGeometry()
     {
         const MosaicLayout::Geometry g{4, 430, 10, 10};

@@ -4,8 +4,10 @@
 #include "StallMeter.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,6 +118,57 @@ private Q_SLOTS:
         QVERIFY(loadedSpy.wait(5000));
     }
 
+    void aGridRepaintsInRowsNotCells()
+    {
+        // Cells that change in one turn reach their window as a rectangle per row: a dirty region of
+        // one rectangle per cell costs the paint and the display server per rectangle.
+        constexpr int columns = 10, rows = 6;
+        ImageLoader loader(QString(), 1 << 20);
+        QWidget window;
+        auto *grid = new QGridLayout(&window);
+        grid->setSpacing(2);
+        std::vector<RemoteImageView *> views;
+        for (int i = 0; i < columns * rows; ++i) {
+            auto *v = new RemoteImageView;
+            v->setFixedSize(30, 30);
+            v->setLoader(&loader);
+            grid->addWidget(v, i / columns, i % columns);
+            views.push_back(v);
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(50);
+        struct PaintRegions : QObject
+        {
+            QList<QRegion> regions;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    regions << static_cast<QPaintEvent *>(event)->region();
+                return false;
+            }
+        } painted;
+        window.installEventFilter(&painted);
+        for (int i = 0; i < columns * rows; ++i)
+            views[size_t(i)]->setUrl(server.url(QStringLiteral("/img/%1").arg(2000 + i)));
+        QTRY_VERIFY(!painted.regions.isEmpty());
+        const QRegion first = painted.regions.first();
+        QVERIFY2(first.rectCount() <= rows, qPrintable(QString::number(first.rectCount())));
+        for (auto *v : views)
+            QVERIFY(first.contains(v->geometry()));
+
+        // And what reached the screen is every picture, faded in fully.
+        QTRY_VERIFY(std::all_of(views.begin(), views.end(), [](auto *v) { return v->state() == RemoteImageView::State::Loaded; }));
+        QTest::qWait(500); // the fades
+        QPaintDevice *device = window.backingStore()->paintDevice();
+        QVERIFY(device && device->devType() == QInternal::Image); // raster, offscreen and on X alike
+        const QImage screen = *static_cast<QImage *>(device);
+        for (int i = 0; i < columns * rows; ++i) {
+            const QPoint centre = views[size_t(i)]->geometry().center() * screen.devicePixelRatio();
+            QCOMPARE(screen.pixelColor(centre).rgb(), QColor::fromHsv(((2000 + i) * 37) % 360, 200, 220).rgb());
+        }
+    }
+
     void sixHundredPicturesIntoAGrid()
     {
         constexpr int columns = 30, rows = 20, cell = 40;
@@ -136,17 +189,24 @@ private Q_SLOTS:
             grid->addWidget(v, i / columns, i % columns);
             views.push_back(v);
         }
-        // Opening: 600 placeholders in the first frame.
-        StallMeter opening;
+        // Opening: 600 placeholders in the first frame. The meters time the turns of the event loop
+        // from their making; the calls the test makes in one go (the window's show, the 600
+        // addresses) are timed on their own and printed beside them.
+        QElapsedTimer syncClock;
+        syncClock.start();
         window.show();
+        const double showMs = double(syncClock.nsecsElapsed()) / 1e6;
+        StallMeter opening;
         QVERIFY(StallMeter::runUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 10000));
         StallMeter::run(100); // the first frame
         opening.stop();
 
         qint64 worstCost = 0;
-        StallMeter meter;
+        syncClock.restart();
         for (int i = 0; i < columns * rows; ++i)
             views[size_t(i)]->setUrl(server.url(QStringLiteral("/img/%1").arg(1000 + i)));
+        const double setUrlsMs = double(syncClock.nsecsElapsed()) / 1e6;
+        StallMeter meter;
         QElapsedTimer clock;
         clock.start();
         StallMeter::runUntil([&] {
@@ -157,8 +217,11 @@ private Q_SLOTS:
         StallMeter::run(50); // the last repaints
         meter.stop();
         qInfo("600 pictures in %lld ms; GUI thread worst stall %.2f ms, 90th percentile %.2f ms over %zu ticks; "
-              "memory cache peak %lld of %lld bytes; opening the grid: worst stall %.2f ms",
-              took, meter.worstMs(), meter.percentileMs(0.9), meter.samples(), worstCost, cap, opening.worstMs());
+              "memory cache peak %lld of %lld bytes; opening the grid: worst stall %.2f ms; "
+              "in one call: show %.2f ms, 600 addresses %.2f ms; the thread ran at most %.2f ms of a gap filling, "
+              "%.2f ms opening",
+              took, meter.worstMs(), meter.percentileMs(0.9), meter.samples(), worstCost, cap, opening.worstMs(), showMs,
+              setUrlsMs, meter.worstBusyMs(), opening.worstBusyMs());
 
         for (int i = 0; i < columns * rows; ++i)
             QVERIFY2(outcomes[size_t(i)] == 1, qPrintable(QStringLiteral("cell %1 got %2").arg(i).arg(outcomes[size_t(i)])));

@@ -292,6 +292,7 @@ private Q_SLOTS:
         // thread for long.
         ContainerAnimation::setDurationScale(1);
         auto quiet = std::make_unique<LogCapture>(); // a thousand "HUD:" lines would time the terminal
+        StallMeter::run(200); // the window's own first frames are not the toasts'
         StallMeter meter;
         QList<QThread *> threads;
         for (int t = 0; t < 4; ++t)
@@ -321,8 +322,8 @@ private Q_SLOTS:
         QCOMPARE(quiet->linesStartingWith(QStringLiteral("HUD:")).size(), 1000);
         quiet.reset();
         qInfo("worst GUI-thread stall: %.2f ms while 1000 toasts were queued, %.2f ms with them shown "
-              "(90th percentile %.2f ms over %zu ticks)",
-              worstQueued, meter.worstMs(), meter.percentileMs(0.9), meter.samples());
+              "(90th percentile %.2f ms over %zu ticks; the thread ran at most %.2f ms of a gap)",
+              worstQueued, meter.worstMs(), meter.percentileMs(0.9), meter.samples(), meter.worstBusyMs());
         QVERIFY2(meter.worstMs() < 100, qPrintable(QString::number(meter.worstMs()))); // loose: a loaded machine
     }
 };

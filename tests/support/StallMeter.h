@@ -1,16 +1,20 @@
 #pragma once
 
 // How long the GUI thread goes without turning its event loop: a 1 ms precise timer notes the time
-// between its turns on a nanosecond clock. Wait with runUntil() while it measures, never with
-// QTest's waits, which sleep between turns of the loop and would count as stalls. A test's own
-// blocking work (reading a saved file back, starting a process) goes through harness(), so that
-// its time is left out of the gap it falls in.
+// between its turns on a nanosecond clock, the first from the meter's making, so work done in one
+// go right after it counts too. Wait with runUntil() while it measures, never with QTest's waits,
+// which sleep between turns of the loop and would count as stalls. Beside each gap it notes how
+// long the thread itself ran in it: on a loaded machine a gap can be long while the thread ran
+// little (it waited for a processor or for the display server). A test's own blocking work
+// (reading a saved file back, starting a process) goes through harness(), so that its time is
+// left out of the gap it falls in.
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -23,11 +27,14 @@ public:
         m_tick.setInterval(1);
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            if (m_last >= 0)
-                m_gapsMs.push_back(double(now - m_last) / 1e6);
+            const qint64 ran = threadNanoseconds();
+            m_gapsMs.push_back(double(now - m_last) / 1e6);
+            m_busyMs = std::max(m_busyMs, double(ran - m_lastRan) / 1e6);
             m_last = now;
+            m_lastRan = ran;
         });
         m_clock.start();
+        m_lastRan = threadNanoseconds();
         m_tick.start();
         live().push_back(this);
     }
@@ -43,16 +50,21 @@ public:
         struct LeaveOut
         {
             QElapsedTimer &spent;
+            const qint64 ranBefore = threadNanoseconds();
             ~LeaveOut()
             {
-                for (StallMeter *meter : live())
-                    if (meter->m_last >= 0)
-                        meter->m_last += spent.nsecsElapsed();
+                const qint64 ran = threadNanoseconds() - ranBefore;
+                for (StallMeter *meter : live()) {
+                    meter->m_last += spent.nsecsElapsed();
+                    meter->m_lastRan += ran;
+                }
             }
         } leaveOut{spent};
         return work();
     }
 
+    // The longest the thread ran within one gap.
+    double worstBusyMs() const { return m_busyMs; }
     double worstMs() const { return m_gapsMs.empty() ? 0 : *std::max_element(m_gapsMs.begin(), m_gapsMs.end()); }
     double percentileMs(double q) const
     {
@@ -94,9 +106,17 @@ private:
         static std::vector<StallMeter *> meters;
         return meters;
     }
+    static qint64 threadNanoseconds()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
 
     QTimer m_tick;
     QElapsedTimer m_clock;
-    qint64 m_last = -1;
+    qint64 m_last = 0;
+    qint64 m_lastRan = 0;
+    double m_busyMs = 0;
     std::vector<double> m_gapsMs;
 };
