@@ -342,10 +342,13 @@ private Q_SLOTS:
         QVERIFY(grid);
         QVERIFY(until([&] { return grid->cells().size() > 1 && grid->cells().at(1)->isVisible(); }));
         // The grid may lay its cells out again as the list settles: a click that landed on a cell
-        // on its way out is given again, once a second.
+        // on its way out is given again, once a second. The detail is told by its task, not by its
+        // address: a new page can take the old one's place in memory.
         QElapsedTimer sinceClick;
         QVERIFY(until([&] {
-            if (auto *shown = person().detailPage<EmojiDetail>(); shown && shown != sticker)
+            const QList<EmojiTask> publicTasks = CreateEmojiTaskViewModel::shared().publicTasks();
+            if (auto *shown = person().detailPage<EmojiDetail>();
+                shown && publicTasks.size() > 1 && shown->task() == publicTasks.at(1))
                 return true;
             if ((!sinceClick.isValid() || sinceClick.elapsed() > 1000) && grid->cells().size() > 1) {
                 QTest::mouseClick(grid->cells().at(1), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
