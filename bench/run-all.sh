@@ -13,6 +13,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TOVIX_BENCH_BUILD:-$root/build-release}
+. "$root/scripts/session.sh"
 
 if [ -z "${TOVIX_BENCH_INSIDE:-}" ]; then
   if [ -z "${TOVIX_BENCH_SKIP_BUILD:-}" ]; then
@@ -22,16 +23,13 @@ if [ -z "${TOVIX_BENCH_INSIDE:-}" ]; then
   fi
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
-  export XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
-  mkdir -p "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
-  chmod 700 "$XDG_RUNTIME_DIR"
-  [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+  use_private_folders "$work"
   export TOVIX_BENCH_INSIDE=1 TOVIX_BENCH_WORK=$work TOVIX_BENCH_BUILD=$build
   exec dbus-run-session -- "$0" "$@"
 fi
 
 work=$TOVIX_BENCH_WORK
-printf %s tovix-bench | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+unlock_keyring tovix-bench
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 export QT_LOGGING_RULES="qt.webenginecontext.info=false"
 figures=$work/figures.tsv
@@ -40,12 +38,8 @@ pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
-# An X server of our own; it writes its display number when it is ready.
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 1 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -1 "$work/display")
+start_xvfb "$work"
+pids+=("$xvfb_pid")
 
 # Runs a program, keeps its figure rows, shows the rest as it comes.
 run() {

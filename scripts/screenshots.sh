@@ -6,6 +6,7 @@
 #   scripts/screenshots.sh [folder]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/session.sh"
 build=${TOVIX_BUILD_DIR:-$root/build}
 out=$(mkdir -p "${1:-$build/screenshots}" && cd "${1:-$build/screenshots}" && pwd)
 
@@ -28,23 +29,17 @@ cmake --build "$build" --target "${targets[@]}" >/dev/null
 if [ -z "${TOVIX_SHOTS_INSIDE:-}" ]; then
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
-  export XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
-  mkdir -p "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
-  chmod 700 "$XDG_RUNTIME_DIR"
-  [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+  use_private_folders "$work"
   export TOVIX_SHOTS_INSIDE=1 TOVIX_SHOTS_WORK=$work TOVIX_BUILD_DIR=$build
   dbus-run-session -- "$0" "$out"
   exit
 fi
 
 work=$TOVIX_SHOTS_WORK
-printf %s tovix-shots | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 1 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -1 "$work/display") QT_QPA_PLATFORM=xcb TOVIX_TEST_SOURCE_DIR=$root
+unlock_keyring tovix-shots
+start_xvfb "$work"
+trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+export QT_QPA_PLATFORM=xcb TOVIX_TEST_SOURCE_DIR=$root
 export QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu QT_LOGGING_RULES="qt.webenginecontext.info=false"
 unset WAYLAND_DISPLAY
 

@@ -2,6 +2,7 @@
 # Installs what is missing, builds, and runs the whole test suite headless. Extra args go to ctest.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/session.sh"
 "$root/scripts/setup.sh"
 
 export TOVIX_BUILD_DIR=${TOVIX_BUILD_DIR:-$root/build}
@@ -10,19 +11,16 @@ export TOVIX_BUILD_DIR=${TOVIX_BUILD_DIR:-$root/build}
 # Private folders for the run, so no test touches the user's own settings, keyring or caches.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
-chmod 700 "$XDG_RUNTIME_DIR"
+use_private_folders "$work"
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
 export QT_LOGGING_RULES="qt.webenginecontext.info=false;qt.webenginecontext.debug=false"
-# The web engine's sandbox cannot run as root; normal users keep it.
-[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 
 # One session bus with an unlocked keyring serves the credential-store suites.
 dbus-run-session -- bash -c '
-  printf %s tovix-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+  . "$0"
+  unlock_keyring tovix-test
   ctest --test-dir "$TOVIX_BUILD_DIR" --output-on-failure -j"$(nproc)" "$@"
-' ctest "$@"
+' "$root/scripts/session.sh" "$@"
 
 # The benchmarks are built in Release (only their targets), so a break there shows at once.
 if [ -z "${TOVIX_SKIP_RELEASE:-}" ]; then
