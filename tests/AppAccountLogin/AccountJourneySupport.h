@@ -17,9 +17,14 @@
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
+
+#include <memory>
+#include <optional>
 
 // What main() does before it builds the window, against the local service.
 inline void prepareLikeMain(const LocalServiceProcess &service)
@@ -87,19 +92,22 @@ inline QWebEnginePage *loadedPage(QWidget *within, int timeoutMs = 60000)
     return nullptr;
 }
 
-// Runs a script in the page and gives its result.
+// Runs a script in the page and gives its result (none after `timeoutMs`). Waits in the event
+// loop, never asleep, so a stall meter running beside it sees no gap of its own making.
 inline QVariant runScript(QWebEnginePage *page, const QString &script, int timeoutMs = 15000)
 {
-    QVariant out;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant &result) {
-        out = result;
-        done = true;
+    // The result outlives the wait: the answer may come after the wait has given up.
+    auto result = std::make_shared<std::optional<QVariant>>();
+    QEventLoop loop;
+    QPointer<QEventLoop> waiting(&loop);
+    page->runJavaScript(script, [result, waiting](const QVariant &value) {
+        *result = value;
+        if (waiting)
+            waiting->quit();
     });
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done && !deadline.hasExpired())
-        QTest::qWait(20);
-    return out;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return result->value_or(QVariant());
 }
 
 // The sign-in link the local service's login form leads to for `email`, as a browser gets it.

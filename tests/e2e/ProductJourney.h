@@ -86,18 +86,6 @@ inline QWebEnginePage *loadedWebPage(QWidget *within, int timeoutMs = 60000)
     return page;
 }
 
-inline QVariant script(QWebEnginePage *page, const QString &code, int timeoutMs = 15000)
-{
-    QVariant out;
-    bool done = false;
-    page->runJavaScript(code, [&](const QVariant &result) {
-        out = result;
-        done = true;
-    });
-    until([&] { return done; }, timeoutMs);
-    return out;
-}
-
 // Waits until the service has seen no new request for half a second.
 inline void waitForQuietService(ServiceProbe &probe, int timeoutMs = 15000)
 {
@@ -204,10 +192,10 @@ public:
         QWebEnginePage *page = loadedWebPage(within);
         if (!page)
             return (*why = QStringLiteral("the login page did not load")), false;
-        if (script(page, QStringLiteral("document.title")).toString() != QStringLiteral("登录 Tovix"))
+        if (runScript(page, QStringLiteral("document.title")).toString() != QStringLiteral("登录 Tovix"))
             return (*why = QStringLiteral("the login page's title is wrong")), false;
         QSignalSpy finished(&URLHandler::shared(), &URLHandler::signInFinished);
-        script(page, QStringLiteral("document.getElementById('email').value = '%1';"
+        runScript(page, QStringLiteral("document.getElementById('email').value = '%1';"
                                     "document.querySelector('button[type=submit]').click(); true")
                          .arg(kEmail));
         if (!until([&] { return !finished.isEmpty(); }, 30000) || !finished.first().first().toBool())
@@ -240,10 +228,10 @@ public:
         QWebEnginePage *profile = loadedWebPage(panel->webSheet());
         if (!profile)
             return (*why = QStringLiteral("the profile page did not load")), false;
-        if (!until([&] { return script(profile, QStringLiteral("document.body.innerText")).toString().contains(kEmail); },
+        if (!until([&] { return runScript(profile, QStringLiteral("document.body.innerText")).toString().contains(kEmail); },
                    10000))
             return (*why = QStringLiteral("the profile page does not name the user")), false;
-        script(profile, QStringLiteral("document.querySelector('form[action=\"/logout\"] button').click(); true"));
+        runScript(profile, QStringLiteral("document.querySelector('form[action=\"/logout\"] button').click(); true"));
         return until([] { return !SettingsKeys::mainUser(); }, 15000) || ((*why = QStringLiteral("still signed in")), false);
     }
 

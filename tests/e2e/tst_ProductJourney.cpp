@@ -460,7 +460,7 @@ private Q_SLOTS:
             qWarning("no keychain in this run: only the in-memory token was checked");
         QWebEnginePage *login = loadedWebPage(m_window->loginSheet()->page());
         QVERIFY(login);
-        QVERIFY(!script(login, QStringLiteral("document.body.innerText")).toString().contains(kEmail));
+        QVERIFY(!runScript(login, QStringLiteral("document.body.innerText")).toString().contains(kEmail));
 
         // A restart: the real binary on this run's folders asks for the login page and sends no
         // token.
