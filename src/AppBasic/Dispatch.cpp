@@ -41,12 +41,17 @@ void delay(double seconds, std::function<void()> block)
     }, Qt::QueuedConnection);
 }
 
+QThreadPool &lastingPool(const QString &name, int maxThreads)
+{
+    auto *pool = new QThreadPool; // lives as long as the process
+    pool->setObjectName(name);
+    if (maxThreads > 0)
+        pool->setMaxThreadCount(maxThreads);
+    return *pool;
+}
+
 QThreadPool &workPool()
 {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool; // lives as long as the process
-        p->setObjectName(QStringLiteral("work"));
-        return p;
-    }();
-    return *pool;
+    static QThreadPool &pool = lastingPool(QStringLiteral("work"));
+    return pool;
 }

@@ -1,5 +1,7 @@
 #include "platform/LottieWidget.h"
 
+#include "AppBasic/Dispatch.h"
+
 #include <rlottie.h>
 
 #include <QFile>
@@ -17,13 +19,8 @@ namespace {
 // Frames of every animation in the process are drawn here, apart from image decoding.
 QThreadPool &renderPool()
 {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(2);
-        p->setObjectName(QStringLiteral("LottieRender"));
-        return p;
-    }();
-    return *pool;
+    static QThreadPool &pool = lastingPool(QStringLiteral("LottieRender"), 2);
+    return pool;
 }
 
 } // namespace

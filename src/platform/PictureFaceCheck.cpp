@@ -1,5 +1,6 @@
 #include "platform/PictureFaceCheck.h"
 
+#include "AppBasic/Dispatch.h"
 #include "platform/FaceDetectionManager.h"
 #include "platform/ImageSaver.h"
 #include "platform/PictureReader.h"
@@ -20,13 +21,8 @@ namespace {
 // Two pictures make a submission; both are checked at once, on threads of their own.
 QThreadPool &checkPool()
 {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool; // lives as long as the process
-        p->setMaxThreadCount(2);
-        p->setObjectName(QStringLiteral("face check"));
-        return p;
-    }();
-    return *pool;
+    static QThreadPool &pool = lastingPool(QStringLiteral("face check"), 2);
+    return pool;
 }
 
 // The check yields to the GUI thread when both want a core.
