@@ -22,15 +22,13 @@
 
 #include "BenchSupport.h"
 #include "StallMeter.h"
+#include "ThreadedHttpServer.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QHostAddress>
-#include <QHttpServer>
-#include <QHttpServerResponse>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,10 +38,8 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSemaphore>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -71,18 +67,7 @@ const QString kCategory = QStringLiteral("测试 & 模板+");
 class TemplateServer
 {
 public:
-    TemplateServer()
-    {
-        m_thread.reset(QThread::create([this] { run(); }));
-        m_thread->start();
-        m_ready.acquire();
-    }
-    ~TemplateServer()
-    {
-        QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
-        m_thread->wait();
-    }
-    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    QString origin() const { return m_server.origin(); }
     QString picture(int n) const { return origin() + QStringLiteral("/img/%1/public").arg(n); }
 
 private:
@@ -104,16 +89,12 @@ private:
         image.save(&buffer, "JPEG", 85);
         return bytes;
     }
-    void run()
+    void route(QHttpServer &server)
     {
-        std::vector<QByteArray> pictures;
         for (int n = 0; n < kTemplates; ++n)
-            pictures.push_back(jpeg(n));
-        QHttpServer server;
-        server.route("/img/<arg>/<arg>", [&pictures](int n, const QString &) {
-            QHttpServerResponse response("image/jpeg", pictures.at(size_t(std::clamp(n, 0, kTemplates - 1))));
-            response.addHeader("Cache-Control", "max-age=3600");
-            return response;
+            m_pictures.push_back(jpeg(n));
+        server.route("/img/<arg>/<arg>", [this](int n, const QString &) {
+            return ThreadedHttpServer::cacheable("image/jpeg", m_pictures.at(size_t(std::clamp(n, 0, kTemplates - 1))));
         });
         server.route("/getJINListByCategory", [this]() {
             QJsonArray page;
@@ -123,17 +104,10 @@ private:
             }
             return QHttpServerResponse(QJsonObject{{"success", true}, {"data", page}});
         });
-        m_port = server.listen(QHostAddress::LocalHost, 0);
-        QEventLoop loop;
-        m_loop = &loop;
-        m_ready.release();
-        loop.exec();
     }
 
-    std::unique_ptr<QThread> m_thread;
-    QSemaphore m_ready;
-    QEventLoop *m_loop = nullptr;
-    quint16 m_port = 0;
+    std::vector<QByteArray> m_pictures;
+    ThreadedHttpServer m_server{[this](QHttpServer &server) { route(server); }};
 };
 
 qint64 residentBytes()

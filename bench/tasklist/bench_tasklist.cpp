@@ -10,6 +10,7 @@
 // the pictures.
 
 #include "BenchSupport.h"
+#include "ThreadedHttpServer.h"
 
 #include "AppBasic/DateUtilities.h"
 #include "VelnoriaAPI/NetworkAPIInteractor.h"
@@ -25,9 +26,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QHttpServer>
 #include <QHttpServerRequest>
-#include <QHttpServerResponse>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,8 +34,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSemaphore>
-#include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -79,18 +76,7 @@ QByteArray jpeg(int n, QSize size)
 class TaskServer
 {
 public:
-    TaskServer()
-    {
-        m_thread.reset(QThread::create([this] { run(); }));
-        m_thread->start();
-        m_ready.acquire();
-    }
-    ~TaskServer()
-    {
-        QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
-        m_thread->wait();
-    }
-    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    QString origin() const { return m_server.origin(); }
 
 private:
     QByteArray tasksFrom(int offset) const
@@ -113,37 +99,23 @@ private:
         }
         return QJsonDocument(QJsonObject{{"success", true}, {"data", data}}).toJson(QJsonDocument::Compact);
     }
-    static QHttpServerResponse picture(const QByteArray &bytes)
+    static QHttpServerResponse picture(const QByteArray &bytes) { return ThreadedHttpServer::cacheable("image/jpeg", bytes); }
+    void route(QHttpServer &server)
     {
-        QHttpServerResponse response("image/jpeg", bytes);
-        response.addHeader("Cache-Control", "max-age=3600");
-        return response;
-    }
-    void run()
-    {
-        std::vector<QByteArray> big, small;
         for (int n = 0; n < kPictures; ++n) {
-            big.push_back(jpeg(n, QSize(600, 800)));
-            small.push_back(jpeg(n + 3, QSize(160, 160)));
+            m_big.push_back(jpeg(n, QSize(600, 800)));
+            m_small.push_back(jpeg(n + 3, QSize(160, 160)));
         }
-        QHttpServer server;
         server.route("/tasks", [this](const QHttpServerRequest &request) {
             const int offset = QUrlQuery(request.url()).queryItemValue(QStringLiteral("offset")).toInt();
             return QHttpServerResponse("application/json", tasksFrom(offset));
         });
-        server.route("/img/<arg>", [&big](int n) { return picture(big.at(size_t(n % kPictures))); });
-        server.route("/thumb/<arg>", [&small](int n) { return picture(small.at(size_t(n % kPictures))); });
-        m_port = server.listen(QHostAddress::LocalHost, 0);
-        QEventLoop loop;
-        m_loop = &loop;
-        m_ready.release();
-        loop.exec();
+        server.route("/img/<arg>", [this](int n) { return picture(m_big.at(size_t(n % kPictures))); });
+        server.route("/thumb/<arg>", [this](int n) { return picture(m_small.at(size_t(n % kPictures))); });
     }
 
-    std::unique_ptr<QThread> m_thread;
-    QSemaphore m_ready;
-    QEventLoop *m_loop = nullptr;
-    quint16 m_port = 0;
+    std::vector<QByteArray> m_big, m_small;
+    ThreadedHttpServer m_server{[this](QHttpServer &server) { route(server); }};
 };
 
 double processCpuMs()

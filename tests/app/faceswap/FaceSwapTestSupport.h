@@ -9,6 +9,7 @@
 
 #include "VelnoriaAPI/NetworkAPIInteractor.h"
 #include "app/faceswap/StatuBarIcon.h"
+#include "app/faceswap/StatuBarIconImageView.h"
 #include "overlay/ContainerManager.h"
 #include "platform/MediaPicker.h"
 #include "signin/MainUser.h"

@@ -5,7 +5,6 @@
 
 #include "UIKit/LoadMoreView.h"
 #include "UIKit/RecyclingListView.h"
-#include "app/faceswap/StatuBarIconImageView.h" // FaceSwapTestSupport.h uses it whole
 
 #include "FaceSwapTestSupport.h"
 

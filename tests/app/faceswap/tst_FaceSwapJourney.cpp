@@ -8,7 +8,7 @@
 #include "platform/FaceDetectionManager.h"
 #include "platform/PictureFaceCheck.h"
 
-#include "FaceSwapTestSupport.h"
+#include "FaceSwapPageSuite.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,27 +22,6 @@
 #include <algorithm>
 
 namespace {
-
-QJsonObject recordedAt(ServiceProbe &probe, qsizetype from, const QString &path)
-{
-    const QJsonArray all = probe.requests();
-    for (qsizetype i = from; i < all.size(); ++i) {
-        if (all.at(i).toObject().value("path").toString() == path)
-            return all.at(i).toObject();
-    }
-    return {};
-}
-
-QList<QJsonObject> recordedAll(ServiceProbe &probe, qsizetype from, const QString &path)
-{
-    QList<QJsonObject> out;
-    const QJsonArray all = probe.requests();
-    for (qsizetype i = from; i < all.size(); ++i) {
-        if (all.at(i).toObject().value("path").toString() == path)
-            out << all.at(i).toObject();
-    }
-    return out;
-}
 
 // The picture at a service address, as the service sends it.
 QImage download(const QString &url)
@@ -59,17 +38,13 @@ QImage download(const QString &url)
 } // namespace
 
 // A face-swap task submitted the way a person does it, against the real local service.
-class tst_FaceSwapJourney : public QObject
+class tst_FaceSwapJourney : public FaceSwapPageSuite
 {
     Q_OBJECT
-    QTemporaryDir m_config;
     QTemporaryDir m_files;
-    SignedInService m_service;
-    std::unique_ptr<GlobalKeys> m_keys;
-    std::unique_ptr<CreateTaskViewModel> m_model;
-    qsizetype m_base = 0;
 
-    ServiceProbe &probe() { return m_service.probe(); }
+    // The first request to `path` from m_base on; empty when there was none.
+    QJsonObject firstSince(const QString &path) { return since(path).value(0); }
     QString rotatedFace()
     {
         const QString path = m_files.filePath(QStringLiteral("phone-photo.jpg"));
@@ -101,30 +76,6 @@ class tst_FaceSwapJourney : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        ContainerManager::shared(); // before the capture, whose toast hook must win
-        LogCapture::install();
-        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-    }
-    void init()
-    {
-        QVERIFY(probe().clearFaults());
-        MainUser::setToken(QString::fromLatin1(LocalServiceProcess::devToken));
-        SignedInService::storeDevUser();
-        m_keys = std::make_unique<GlobalKeys>();
-        m_model = std::make_unique<CreateTaskViewModel>(*m_keys);
-        m_base = m_service.recorded();
-        LogCapture::clear();
-    }
-    void cleanup()
-    {
-        m_model.reset();
-        m_keys.reset();
-        QTest::qWait(20);
-    }
-
     // What the later screens show: portraits, the categories with the own bodies last, and the
     // grids told to reload.
     void fetchAllFillsTheLists()
@@ -134,7 +85,7 @@ private Q_SLOTS:
                 [&](const QVariant &object) { refreshes << object.value<RefreshJINRequest>(); });
         QVERIFY(awaitVoid(m_model->fetchAll()));
         QCOMPARE(m_service.pathsSince(m_base), QStringList({"/avatarBodylist", "/getAllCategories"}));
-        QCOMPARE(recordedAt(probe(), m_base, "/avatarBodylist").value("queryItems").toObject().value("type").toString(),
+        QCOMPARE(firstSince("/avatarBodylist").value("queryItems").toObject().value("type").toString(),
                  QStringLiteral("Avatar"));
         QCOMPARE(m_model->myAvatars().size(), 1);
         QCOMPARE(m_model->myAvatars().first().categoryName, QStringLiteral("我的头像"));
@@ -179,7 +130,7 @@ private Q_SLOTS:
         const auto page = awaitTask(std::move(first));
         QVERIFY(page);
         QVERIFY(awaitTask(std::move(other)));
-        QCOMPARE(recordedAll(probe(), m_base, "/getJINListByCategory").size(), 2);
+        QCOMPARE(since("/getJINListByCategory").size(), 2);
         const auto direct = awaitTask(NetworkAPIInteractor::shared().getJINListByCategory(0, 10, city.name));
         QVERIFY(direct && *direct && (*direct)->data);
         QStringList served, shown;
@@ -192,7 +143,7 @@ private Q_SLOTS:
         // Without an offset the next page starts after what is cached, and is appended.
         const auto next = awaitTask(m_model->fetchLatesJINs(std::nullopt, 10, city));
         QVERIFY(next && next->isEmpty());
-        QCOMPARE(recordedAll(probe(), m_base, "/getJINListByCategory").last().value("queryItems").toObject()
+        QCOMPARE(since("/getJINListByCategory").last().value("queryItems").toObject()
                      .value("offset").toString(), QString::number(page->size()));
         QCOMPARE(m_model->jinsCache().value(city.id), *page);
     }
@@ -246,16 +197,16 @@ private Q_SLOTS:
         // The task pairs the two registered pictures; the template went up whole and upright.
         QSet<QString> kinds;
         QStringList registered;
-        for (const QJsonObject &r : recordedAll(probe(), m_base, "/uploadAvatarBody")) {
+        for (const QJsonObject &r : since("/uploadAvatarBody")) {
             kinds << r.value("json").toObject().value("type").toString();
             registered << r.value("json").toObject().value("url").toString();
         }
         QCOMPARE(kinds, QSet<QString>({"Avatar", "Body"}));
-        const QJsonObject task = recordedAt(probe(), m_base, "/addTask").value("json").toObject();
+        const QJsonObject task = firstSince("/addTask").value("json").toObject();
         QVERIFY(registered.contains(task.value("source").toString()));
         QVERIFY(registered.contains(task.value("target").toString()));
         QCOMPARE(download(task.value("target").toString()).size(), PictureFixtures::rotatedFaceSize());
-        for (const QJsonObject &upload : recordedAll(probe(), m_base, "/uploadAvtar")) {
+        for (const QJsonObject &upload : since("/uploadAvtar")) {
             const QJsonObject part = upload.value("parts").toArray().first().toObject();
             QCOMPARE(part.value("name").toString(), QStringLiteral("file"));
         }
@@ -292,9 +243,9 @@ private Q_SLOTS:
         QVERIFY(waitForEnd(true));
         QCOMPARE(m_service.pathsSince(m_base),
                  QStringList({"/uploadAvtar", "/uploadAvatarBody", "/addTask", "/user", "/extraSettings"}));
-        QCOMPARE(recordedAt(probe(), m_base, "/uploadAvatarBody").value("json").toObject().value("type").toString(),
+        QCOMPARE(firstSince("/uploadAvatarBody").value("json").toObject().value("type").toString(),
                  QStringLiteral("Avatar"));
-        const QString target = recordedAt(probe(), m_base, "/addTask").value("json").toObject().value("target").toString();
+        const QString target = firstSince("/addTask").value("json").toObject().value("target").toString();
         QVERIFY2(target.endsWith(QLatin1String("/public")), qPrintable(target));
         QCOMPARE(QUrl(target).path().section('/', 0, -2), templ.imageUrl->path().section('/', 0, -2));
         QCOMPARE(LogCapture::toasts(), QStringList{"提交换脸任务"});

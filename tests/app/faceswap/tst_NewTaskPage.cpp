@@ -6,27 +6,15 @@
 #include "language/Localized.h"
 #include "records/URLImageVariant.h"
 
-#include "FaceSwapTestSupport.h"
+#include "FaceSwapPageSuite.h"
 #include "NewTaskPageSupport.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QImageReader>
-#include <QTemporaryDir>
 #include <QWheelEvent>
 
 namespace {
-
-QList<QJsonObject> recordedSince(ServiceProbe &probe, qsizetype from, const QString &path)
-{
-    QList<QJsonObject> out;
-    const QJsonArray all = probe.requests();
-    for (qsizetype i = from; i < all.size(); ++i) {
-        if (all.at(i).toObject().value("path").toString() == path)
-            out << all.at(i).toObject();
-    }
-    return out;
-}
 
 QString item(const QJsonObject &request, const char *name)
 {
@@ -52,18 +40,10 @@ void swipe(TempletGridSwitchView *pager, QWidget *over, int x, int dx)
 // The new-task page as a person uses it, against the real local service: template tabs over
 // mosaic grids, the portrait strip, the chosen pair in the status bar and the preview, deletes
 // that ask first, and list loads that fail.
-class tst_NewTaskPage : public QObject
+class tst_NewTaskPage : public FaceSwapPageSuite
 {
     Q_OBJECT
-    QTemporaryDir m_config;
-    SignedInService m_service;
-    std::unique_ptr<GlobalKeys> m_keys;
-    std::unique_ptr<CreateTaskViewModel> m_model;
     std::unique_ptr<NewTaskWindow> m_window;
-    qsizetype m_base = 0;
-
-    ServiceProbe &probe() { return m_service.probe(); }
-    QList<QJsonObject> since(const QString &path) { return recordedSince(probe(), m_base, path); }
 
     // The page on screen with its tabs, its first grid and its portraits loaded.
     bool openPage()
@@ -106,29 +86,10 @@ class tst_NewTaskPage : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        ContainerManager::shared(); // before the capture, whose toast hook must win
-        LogCapture::install();
-        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-    }
-    void init()
-    {
-        QVERIFY(probe().clearFaults());
-        MainUser::setToken(QString::fromLatin1(LocalServiceProcess::devToken));
-        SignedInService::storeDevUser();
-        m_keys = std::make_unique<GlobalKeys>();
-        m_model = std::make_unique<CreateTaskViewModel>(*m_keys);
-        m_base = m_service.recorded();
-        LogCapture::clear();
-    }
     void cleanup()
     {
-        m_window.reset();
-        m_model.reset();
-        m_keys.reset();
-        QTest::qWait(20);
+        m_window.reset(); // it holds the view model
+        FaceSwapPageSuite::cleanup();
     }
 
     void categoriesLoadAsTabs()
