@@ -11,6 +11,7 @@
 #include "app/shell/PageRegistry.h"
 #include "app/shell/SingleInstance.h"
 #include "markdown/MarkdownKitView.h"
+#include "platform/FontConfigPreload.h"
 #include "platform/ImageLoader.h"
 #include "language/ColorSchemeSettings.h"
 #include "language/LanguageSettings.h"
@@ -64,6 +65,7 @@ int main(int argc, char *argv[])
     // The menu stays in the window: asking the session bus for a global menu costs the first frame
     // tens of milliseconds, and the window's menu works on every desktop.
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    FontConfigPreload fontConfig; // read while the application object is built
     QApplication app(argc, argv);
 
     QFont font = QApplication::font();
@@ -87,6 +89,7 @@ int main(int argc, char *argv[])
     installAccountLogin();
     registerEmojiPages(PageRegistry::shared());
 
+    fontConfig.wait(); // the window's first label asks for a font
     MainWindow window;
     QObject::connect(&instance, &SingleInstance::activated, &window, [&window](const std::optional<QString> &url) {
         window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);

@@ -113,6 +113,7 @@ private Q_SLOTS:
         QCOMPARE(window.splitView()->detailHost()->titleLabel()->text(), QStringLiteral("预览任务"));
         QVERIFY(!window.loginSheet()->isPresented());
         QVERIFY(window.splitView()->isEnabled());
+        QTRY_VERIFY(!window.windowIcon().isNull()); // the logo follows the first frame
 
         QSignalSpy refreshed(window.events(), &MainWindowEvents::launchRefreshFinished);
         QVERIFY(refreshed.wait(15000));

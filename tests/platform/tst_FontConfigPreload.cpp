@@ -1,0 +1,34 @@
+#include "platform/FontConfigPreload.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QTest>
+
+class tst_FontConfigPreload : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // Qt asking for the fonts while the read still runs gets the same fonts as after it.
+    void fontsWhileTheReadRuns()
+    {
+        QStringList during;
+        {
+            FontConfigPreload preload;
+            during = QFontDatabase::families();
+            preload.wait();
+            preload.wait(); // a second wait has nothing left to wait for
+        }
+        QVERIFY(!during.isEmpty());
+        QCOMPARE(QFontDatabase::families(), during);
+    }
+
+    // A start that ends early (a second start handing over) never waits: the read ends with it.
+    void endsWithItsOwner()
+    {
+        for (int i = 0; i < 3; ++i)
+            FontConfigPreload preload;
+    }
+};
+
+QTEST_MAIN(tst_FontConfigPreload)
+#include "tst_FontConfigPreload.moc"
