@@ -77,6 +77,8 @@ int main(int argc, char *argv[])
     SingleInstance instance;
     if (instance.start(launchURL) == SingleInstance::Role::forwarded)
         return 0;
+    // Qt's font database belongs to the application object: filled only once this start stays.
+    fontConfig.applicationReady();
 
     // The shared settings belong to the GUI thread: create them here, before any other thread asks.
     LanguageSettings::shared();

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <future>
+#include <utility>
 #include <thread>
 
-// Reads the system's font configuration and font caches on a thread of its own, so the GUI
-// thread's first text finds them read. Made at the start of main(), before the application object,
-// whose construction waits on the display server meanwhile; wait() before the first widget asks
-// for a font, as a read still running would otherwise be made a second time beside it. Made
-// after the last change to the environment of the start-up: the read looks up variables in it.
+// Reads the system's font configuration and font caches on a thread of its own, and then fills
+// Qt's font database from them, so the GUI thread's first text finds both done. Made at the start
+// of main(), before the application object, whose construction waits on the display server
+// meanwhile; made after the last change to the start-up's environment, which the read looks up.
 class FontConfigPreload
 {
 public:
@@ -15,8 +16,15 @@ public:
     FontConfigPreload(const FontConfigPreload &) = delete;
     FontConfigPreload &operator=(const FontConfigPreload &) = delete;
 
+    // The application object exists and stays until wait() has returned: the thread may fill Qt's
+    // font database once the read is done.
+    void applicationReady();
+    // Before the first widget asks for a font: what still runs would otherwise be done a second
+    // time beside it. Without applicationReady() only the read is waited for.
     void wait();
 
 private:
+    std::promise<bool> m_application;
+    bool m_told = false;
     std::thread m_reading;
 };

@@ -8,12 +8,14 @@ class tst_FontConfigPreload : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    // Qt asking for the fonts while the read still runs gets the same fonts as after it.
+    // Qt asking for the fonts while the thread still reads them, or fills Qt's database with them,
+    // gets the same fonts as after it.
     void fontsWhileTheReadRuns()
     {
         QStringList during;
         {
             FontConfigPreload preload;
+            preload.applicationReady();
             during = QFontDatabase::families();
             preload.wait();
             preload.wait(); // a second wait has nothing left to wait for
@@ -22,11 +24,15 @@ private Q_SLOTS:
         QCOMPARE(QFontDatabase::families(), during);
     }
 
-    // A start that ends early (a second start handing over) never waits: the read ends with it.
+    // A start that ends early (a second start handing over) never waits, or never tells that the
+    // application exists: the thread ends with its owner all the same.
     void endsWithItsOwner()
     {
         for (int i = 0; i < 3; ++i)
             FontConfigPreload preload;
+        FontConfigPreload told;
+        told.applicationReady();
+        told.applicationReady();
     }
 };
 
