@@ -8,6 +8,9 @@
 // Qt's font database from them, so the GUI thread's first text finds both done. Made at the start
 // of main(), before the application object, whose construction waits on the display server
 // meanwhile; made after the last change to the start-up's environment, which the read looks up.
+// A launcher's start-up token is taken out of the environment while the application object is
+// built, and the C library's lookups are not safe beside that: with one set, the read starts
+// once the application object exists.
 class FontConfigPreload
 {
 public:
@@ -24,6 +27,8 @@ public:
     void wait();
 
 private:
+    void start(std::future<bool> application);
+
     std::promise<bool> m_application;
     bool m_told = false;
     std::thread m_reading;

@@ -8,10 +8,22 @@ class tst_FontConfigPreload : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void fontsWhileTheReadRuns_data()
+    {
+        QTest::addColumn<QByteArray>("startupToken");
+        QTest::newRow("started by hand") << QByteArray();
+        QTest::newRow("started by a launcher") << QByteArray("launcher-token");
+    }
+
     // Qt asking for the fonts while the thread still reads them, or fills Qt's database with them,
-    // gets the same fonts as after it.
+    // gets the same fonts as after it; a launcher's start-up token only moves the read later.
     void fontsWhileTheReadRuns()
     {
+        QFETCH(QByteArray, startupToken);
+        if (startupToken.isEmpty())
+            qunsetenv("DESKTOP_STARTUP_ID");
+        else
+            qputenv("DESKTOP_STARTUP_ID", startupToken);
         QStringList during;
         {
             FontConfigPreload preload;
