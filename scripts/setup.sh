@@ -19,7 +19,7 @@ packages=(
   libkissfft-dev
   libopencv-dev opencv-data
   python3
-  librlottie-dev
+  librlottie-dev libfontconfig-dev
   fonts-noto-cjk fonts-noto-color-emoji
   libbenchmark-dev libgl-dev libxkbcommon-dev curl libcurl4-openssl-dev weston
   xvfb xauth xdg-utils desktop-file-utils

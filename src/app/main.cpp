@@ -11,6 +11,7 @@
 #include "app/shell/PageRegistry.h"
 #include "app/shell/SingleInstance.h"
 #include "markdown/MarkdownKitView.h"
+#include "platform/FontConfigPreload.h"
 #include "platform/ImageLoader.h"
 #include "language/ColorSchemeSettings.h"
 #include "language/LanguageSettings.h"
@@ -64,6 +65,7 @@ int main(int argc, char *argv[])
     // The menu stays in the window: asking the session bus for a global menu costs the first frame
     // tens of milliseconds, and the window's menu works on every desktop.
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    FontConfigPreload fontConfig; // read while the application object is built
     QApplication app(argc, argv);
 
     QFont font = QApplication::font();
@@ -75,6 +77,8 @@ int main(int argc, char *argv[])
     SingleInstance instance;
     if (instance.start(launchURL) == SingleInstance::Role::forwarded)
         return 0;
+    // Qt's font database belongs to the application object: filled only once this start stays.
+    fontConfig.applicationReady();
 
     // The shared settings belong to the GUI thread: create them here, before any other thread asks.
     LanguageSettings::shared();
@@ -87,6 +91,7 @@ int main(int argc, char *argv[])
     installAccountLogin();
     registerEmojiPages(PageRegistry::shared());
 
+    fontConfig.wait(); // the window's first label asks for a font
     MainWindow window;
     QObject::connect(&instance, &SingleInstance::activated, &window, [&window](const std::optional<QString> &url) {
         window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);

@@ -1,5 +1,6 @@
 #include "overlay/HUDView.h"
 
+#include "AppBasic/AfterFirstPaint.h"
 #include "language/ColorScheme.h"
 
 #include <QEvent>
@@ -176,7 +177,7 @@ QMargins HUDView::shadowRoom()
 
 void HUDView::prepareFonts(QWidget *context)
 {
-    QTimer::singleShot(0, context, [context] { prepareFont(context, 0); });
+    afterFirstPaint(context->window(), [context = QPointer<QWidget>(context)] { prepareFont(context, 0); });
 }
 
 HUDView::HUDView(const QString &title, const std::optional<QString> &subTitle, const HUDImageInfo &imageInfo,

@@ -30,7 +30,8 @@ public:
     // The room the card's shadow takes beside and below it, outside the box a layout should give it.
     static QMargins shadowRoom();
     // Loads the cards' fonts for `context`'s font ahead of the first card, a face per turn of the
-    // event loop, so the first toast does not load them all inside one turn.
+    // event loop, so the first toast does not load them all inside one turn; it starts once
+    // `context`'s window has painted its first frame, which it would only delay.
     static void prepareFonts(QWidget *context);
 
 protected:

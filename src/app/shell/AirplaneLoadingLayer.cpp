@@ -2,9 +2,11 @@
 
 #include "app/shell/AirplaneLoadingView.h"
 #include "app/shell/GlobalKeys.h"
+#include "AppBasic/AfterFirstPaint.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -18,6 +20,13 @@ AirplaneLoadingLayer::AirplaneLoadingLayer(QWidget *host, GlobalKeys &keys)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_animation, 0, Qt::AlignCenter);
+    // The first page brings the layer up with the window, still faded out: the animation, whose
+    // first frame starts the renderer's threads, joins once the window's first frame is out.
+    m_animation->hide();
+    afterFirstPaint(host->window(), [animation = QPointer<AirplaneLoadingView>(m_animation)] {
+        if (animation)
+            animation->show();
+    });
     connect(&keys, &GlobalKeys::showAirplaneLoadingViewChanged, this, [this](bool shown) { setShown(shown); });
     setShown(keys.showAirplaneLoadingView());
 }

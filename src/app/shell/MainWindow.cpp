@@ -18,6 +18,7 @@
 #include "app/shell/ThreeStore.h"
 #include "app/shell/UpdateAlert.h"
 #include "app/shell/WindowGeometry.h"
+#include "AppBasic/AfterFirstPaint.h"
 #include "UIKit/LanguageManagerView.h"
 #include "language/LanguageSettings.h"
 #include "language/Localized.h"
@@ -64,7 +65,9 @@ MainWindow::MainWindow(ThreeStore &store, GlobalKeys &keys, PageRegistry &pages,
     : QMainWindow(parent), m_store(store), m_keys(keys), m_pages(pages), m_account(account), m_sheets(sheets)
 {
     setObjectName(QStringLiteral("MainWindow"));
-    setWindowIcon(appMainLogo());
+    // Rendering the logo at each of the desktop's icon sizes takes a first frame several
+    // milliseconds, and the frame does not show it: the icon follows the frame.
+    afterFirstPaint(this, [this] { setWindowIcon(appMainLogo()); });
     auto *host = new QWidget;
     host->setObjectName(QStringLiteral("windowLayers"));
     auto *layout = new QVBoxLayout(host);

@@ -3,6 +3,7 @@
 #include "VelnoriaAPI/MainUserSession.h"
 #include "app/shell/AccountHooks.h"
 #include "app/shell/AirplaneLoadingLayer.h"
+#include "app/shell/AirplaneLoadingView.h"
 #include "app/shell/AirplaneUploadingView.h"
 #include "app/shell/AppPageManager.h"
 #include "app/shell/DrovaneApp.h"
@@ -113,6 +114,7 @@ private Q_SLOTS:
         QCOMPARE(window.splitView()->detailHost()->titleLabel()->text(), QStringLiteral("预览任务"));
         QVERIFY(!window.loginSheet()->isPresented());
         QVERIFY(window.splitView()->isEnabled());
+        QTRY_VERIFY(!window.windowIcon().isNull()); // the logo follows the first frame
 
         QSignalSpy refreshed(window.events(), &MainWindowEvents::launchRefreshFinished);
         QVERIFY(refreshed.wait(15000));
@@ -248,6 +250,7 @@ private Q_SLOTS:
         QVERIFY((loading->geometry().center() - window.centralWidget()->rect().center()).manhattanLength() <= 2);
         QVERIFY(loading->parentWidget()->children().indexOf(loading)
                 > loading->parentWidget()->children().indexOf(window.toastContainer()));
+        QTRY_VERIFY(window.loadingView()->animation()->renderedFrames() > 0); // the plane flies
         GlobalKeys::shared().setShowAirplaneLoadingView(false);
     }
 
