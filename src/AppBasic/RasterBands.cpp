@@ -29,6 +29,21 @@ void fillRect(QPainter &painter, const QRect &rect, const QColor &color)
         painter.fillRect(QRect(rect.left(), y, rect.width(), std::min(rows, rect.bottom() + 1 - y)), color);
 }
 
+void clipped(QPainter &painter, const QRect &area, const std::function<void()> &draw)
+{
+    const int rows = bandRows(painter);
+    if (rows == 0 || area.height() <= rows) {
+        draw();
+        return;
+    }
+    for (int y = area.top(); y <= area.bottom(); y += rows) {
+        painter.save();
+        painter.setClipRect(QRect(area.left(), y, area.width(), std::min(rows, area.bottom() + 1 - y)), Qt::IntersectClip);
+        draw();
+        painter.restore();
+    }
+}
+
 void drawPixmap(QPainter &painter, const QPoint &at, const QPixmap &pixmap)
 {
     const int rows = bandRows(painter);

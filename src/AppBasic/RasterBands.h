@@ -3,6 +3,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
+
 class QColor;
 class QPainter;
 class QPixmap;
@@ -22,6 +24,10 @@ void fillRect(QPainter &painter, const QRect &rect, const QColor &color);
 
 // `pixmap` drawn unscaled with its top left at `at`, as QPainter::drawPixmap does.
 void drawPixmap(QPainter &painter, const QPoint &at, const QPixmap &pixmap);
+
+// `draw` run once per band of `area`, the painter clipped to the band: for drawing that is not
+// ours (a style's), which paints the same pixels whatever part of it is clipped away.
+void clipped(QPainter &painter, const QRect &area, const std::function<void()> &draw);
 
 // The logical rows of a band for this painter; 0 when it should draw in one go.
 int bandRows(const QPainter &painter);

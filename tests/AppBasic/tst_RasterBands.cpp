@@ -76,6 +76,32 @@ private Q_SLOTS:
         QCOMPARE(paintedWith(banded, f, ratio, opacity), paintedWith(once, f, ratio, opacity));
     }
 
+    // What a style draws: a gradient, an antialiased rounded outline and text, in clipped bands.
+    void clippedSameAsOneCall_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("ratio 1") << 1.0;
+        QTest::newRow("ratio 2") << 2.0;
+    }
+    void clippedSameAsOneCall()
+    {
+        QFETCH(qreal, ratio);
+        const QRect area(5, 9, 40, 497);
+        const auto styleLike = [area](QPainter &p) {
+            QLinearGradient gradient(area.topLeft(), area.topRight());
+            gradient.setColorAt(0, QColor(250, 250, 250, 200));
+            gradient.setColorAt(1, QColor(30, 60, 90, 120));
+            p.fillRect(area, gradient);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(QColor(10, 10, 10, 180), 1.5));
+            p.drawRoundedRect(QRectF(area).adjusted(2.5, 40.5, -2.5, -60.5), 6, 6);
+            p.drawText(area, Qt::AlignCenter, QStringLiteral("≡"));
+        };
+        const Draw banded = [&](QPainter &p) { RasterBands::clipped(p, area, [&] { styleLike(p); }); };
+        const auto f = QImage::Format_ARGB32_Premultiplied;
+        QCOMPARE(paintedWith(banded, f, ratio, 1.0), paintedWith(styleLike, f, ratio, 1.0));
+    }
+
     void bandsStayUnderTheThreshold_data()
     {
         QTest::addColumn<qreal>("scale");
