@@ -263,12 +263,14 @@ QCoro::Task<> ProfileEditor::encodeAndUpdate(QPointer<ProfileEditor> editor, QSt
                                              QString name)
 {
     auto encoding = QtConcurrent::run(&workPool(), [picture] {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!picture.save(&buffer, "PNG"))
-            png.clear();
-        return png;
+        return besideRepaints([&] {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            if (!picture.save(&buffer, "PNG"))
+                png.clear();
+            return png;
+        });
     });
     const QByteArray png = co_await encoding;
     if (!png.isEmpty()) {

@@ -1,6 +1,8 @@
 #include "AppBasic/Dispatch.h"
 
 #include <QCoreApplication>
+#include <QMutex>
+#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -48,6 +50,33 @@ QThreadPool &lastingPool(const QString &name, int maxThreads)
     if (maxThreads > 0)
         pool->setMaxThreadCount(maxThreads);
     return *pool;
+}
+
+void runBesideRepaints(const std::function<void()> &work)
+{
+    QThreadPool *shared = QThreadPool::globalInstance();
+    if (isMainThread() || shared->contains(QThread::currentThread())) {
+        work();
+        return;
+    }
+    static QMutex guard;
+    static int running = 0; // jobs of the app's workers on the shared pool now
+    static int ownThreads = 0; // the pool's size without them
+    const auto resize = [shared](int change) {
+        QMutexLocker locker(&guard);
+        if (running == 0)
+            ownThreads = shared->maxThreadCount();
+        running += change;
+        shared->setMaxThreadCount(ownThreads + running);
+    };
+    resize(+1);
+    QSemaphore done;
+    shared->start([&] {
+        work();
+        done.release();
+    });
+    done.acquire();
+    resize(-1);
 }
 
 QThreadPool &workPool()

@@ -1,9 +1,11 @@
 #include "UIKit/SmallViews.h"
 
 #include "AppBasic/KitResourceBundle.h"
+#include "AppBasic/RasterBands.h"
 #include "UIKit/Color.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -69,10 +71,10 @@ QColor EffectView::fillColor(Material material, BlendingMode blending, bool emph
     return c;
 }
 
-void EffectView::paintEvent(QPaintEvent *)
+void EffectView::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    p.fillRect(rect(), fillColor());
+    RasterBands::fillRect(p, event->rect(), fillColor());
 }
 
 void EffectView::changeEvent(QEvent *event)

@@ -1,11 +1,13 @@
 #include "overlay/DecoratedItem.h"
 
+#include "AppBasic/RasterBands.h"
 #include "overlay/HUDView.h"
 #include "overlay/PresentationFlag.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -87,7 +89,7 @@ void ContainerBackgroundLayer::applyOpacity(double value)
     emit opacityChanged();
 }
 
-void ContainerBackgroundLayer::paintEvent(QPaintEvent *)
+void ContainerBackgroundLayer::paintEvent(QPaintEvent *event)
 {
     if (m_view) {
         m_view->setGeometry(rect());
@@ -98,7 +100,7 @@ void ContainerBackgroundLayer::paintEvent(QPaintEvent *)
         return;
     QPainter p(this);
     p.setOpacity(m_opacity);
-    p.fillRect(rect(), fill);
+    RasterBands::fillRect(p, event->rect(), fill);
 }
 
 void ContainerBackgroundLayer::mousePressEvent(QMouseEvent *event)

@@ -1,5 +1,6 @@
 #include "platform/ImageLoader.h"
 
+#include "AppBasic/Dispatch.h"
 #include "AppBasic/WebAddress.h"
 #include "language/Localized.h"
 #include "platform/ImageCanvas.h"
@@ -294,13 +295,13 @@ void ImageLoader::startDecode(Ticket ticket, const QByteArray &bytes)
     const qreal radius = pending->request.cornerRadius;
     QPointer<ImageLoader> self(this);
     (void)QtConcurrent::run(&m_decoders, [self, key, path, bytes, target, mode, ratio, canvas, radius] {
-        QImage image;
-        if (!path.isEmpty())
-            image = decode(PictureReader::readFile(path, target, mode), ratio);
-        else
-            image = decode(PictureReader::readData(bytes, target, mode), ratio);
-        if (canvas && !image.isNull())
-            image = onCanvas(image, target, mode, radius, ratio);
+        const QImage image = besideRepaints([&] {
+            QImage decoded = path.isEmpty() ? decode(PictureReader::readData(bytes, target, mode), ratio)
+                                            : decode(PictureReader::readFile(path, target, mode), ratio);
+            if (canvas && !decoded.isNull())
+                decoded = onCanvas(decoded, target, mode, radius, ratio);
+            return decoded;
+        });
         // The destructor waits for the pool, so the loader outlives this call.
         QMetaObject::invokeMethod(self.data(), [self, key, image] {
             if (self)

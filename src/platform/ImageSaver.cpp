@@ -179,5 +179,7 @@ void ImageSaver::save(const std::optional<QString> &name, const QImage &image, c
     // Encoding a large picture takes longer than a frame: a worker does it, and the completion
     // comes back here (not at all once `parent` has gone).
     QObject *context = parent ? static_cast<QObject *>(parent) : QCoreApplication::instance();
-    QtConcurrent::run(&workPool(), [image, path, format] { return encodeAndWrite(image, path, format); }).then(context, written);
+    QtConcurrent::run(&workPool(), [image, path, format] {
+        return besideRepaints([&] { return encodeAndWrite(image, path, format); });
+    }).then(context, written);
 }

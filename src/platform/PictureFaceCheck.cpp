@@ -52,7 +52,8 @@ QByteArray jpegData(const QImage &image)
 CheckedPicture PictureFaceCheck::run(const QString &path, const FaceDetectionManager &detector)
 {
     CheckedPicture out;
-    const PictureReader::Result read = PictureReader::readFile(path);
+    // Decoding and encoding go beside the repaints; the detection stays on this lower-priority thread.
+    const PictureReader::Result read = besideRepaints([&] { return PictureReader::readFile(path); });
     if (!read.ok()) {
         out.loadError = read.error.isEmpty() ? QStringLiteral("unreadable") : read.error;
         return out;
@@ -60,7 +61,7 @@ CheckedPicture PictureFaceCheck::run(const QString &path, const FaceDetectionMan
     out.size = read.image.size();
     out.hasFace = detector.detectFaces(read.image);
     if (out.hasFace)
-        out.jpeg = jpegData(read.image);
+        out.jpeg = besideRepaints([&] { return jpegData(read.image); });
     return out;
 }
 

@@ -1,10 +1,14 @@
 #include "AppBasic/Dispatch.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 class tst_Dispatch : public QObject
 {
@@ -71,6 +75,53 @@ private Q_SLOTS:
         delete worker;
         QTRY_VERIFY(ran);
         QVERIFY(onMain);
+    }
+
+    // Workers' jobs run whole on threads of Qt's shared pool, which grows for them: a piece of
+    // repaint work handed to the pool while they all run still starts, and the pool is back to its
+    // size once they are done.
+    void besideRepaintsLeavesTheSharedPoolItsThreads()
+    {
+        QThreadPool *shared = QThreadPool::globalInstance();
+        const int size = shared->maxThreadCount();
+        shared->setMaxThreadCount(1);
+        constexpr int kWorkers = 3;
+        std::atomic<int> running{0};
+        std::atomic<int> onSharedThreads{0};
+        std::atomic<bool> release{false};
+        std::vector<std::unique_ptr<QThread>> workers;
+        std::vector<QThread *> ranOn(kWorkers, nullptr);
+        for (int i = 0; i < kWorkers; ++i) {
+            workers.emplace_back(QThread::create([&, i] {
+                ranOn[i] = besideRepaints([&] {
+                    if (QThreadPool::globalInstance()->contains(QThread::currentThread()))
+                        ++onSharedThreads;
+                    ++running;
+                    QDeadlineTimer deadline(10000);
+                    while (!release && !deadline.hasExpired())
+                        QThread::msleep(1);
+                    return QThread::currentThread();
+                });
+            }));
+            workers.back()->start();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(running.load(), kWorkers, 5000);
+        std::atomic<bool> pieceRan{false};
+        shared->start([&] { pieceRan = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(pieceRan, 5000);
+        release = true;
+        for (auto &worker : workers)
+            QVERIFY(worker->wait(10000));
+        QCOMPARE(onSharedThreads.load(), kWorkers);
+        for (int i = 0; i < kWorkers; ++i)
+            QVERIFY(ranOn[i] && ranOn[i] != workers[i].get());
+        QCOMPARE(shared->maxThreadCount(), 1);
+        shared->setMaxThreadCount(size);
+    }
+
+    void besideRepaintsOnTheGuiThreadRunsInPlace()
+    {
+        QCOMPARE(besideRepaints([] { return QThread::currentThread(); }), QThread::currentThread());
     }
 };
 

@@ -31,6 +31,8 @@
 
 #include "NewTaskPageSupport.h"
 #include "ProductJourney.h"
+#include "EventProfiler.h"
+#include "StallSampler.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -72,6 +74,8 @@ class tst_ProductJourney : public QObject
     std::unique_ptr<Person> m_person;
     std::unique_ptr<StallMeter> m_stalls;     // the whole day
     std::unique_ptr<StallMeter> m_partStalls; // the test function running
+    std::unique_ptr<StallSampler> m_sampler;
+    std::unique_ptr<EventProfiler> m_events;
     QString m_taskID;     // the face-swap task made from the pair on disk
     QString m_lastTaskID; // the one made with the grid's template
 
@@ -81,6 +85,11 @@ class tst_ProductJourney : public QObject
     int countSince(qint64 from, const QString &request)
     {
         return int(recordedSince(probe(), from).count(request));
+    }
+    // Names the step of the day that the stalls from here on fall in.
+    static void step(const char *name)
+    {
+        StallMeter::setStep(QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral(": ") + QLatin1String(name));
     }
 
 private Q_SLOTS:
@@ -96,18 +105,26 @@ private Q_SLOTS:
         QVERIFY(until([] { return !TokenStore::shared().hasPendingOperations(); }, 20000));
         m_window = std::make_unique<MainWindow>();
         m_window->resize(1280, 820);
+        StallMeter::setStep(QStringLiteral("the window's first show"));
         m_stalls = std::make_unique<StallMeter>();
+        m_sampler = std::make_unique<StallSampler>([] { return StallMeter::step(); });
+        m_events = std::make_unique<EventProfiler>([] { return StallMeter::step(); });
         m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(until([&] { return m_window->windowHandle() && m_window->windowHandle()->isExposed(); }, 5000));
         m_person = std::make_unique<Person>(*m_window, m_env);
     }
 
     // Each part of the day has a meter of its own too, to tell where the worst stall was.
-    void init() { m_partStalls = std::make_unique<StallMeter>(); }
+    void init()
+    {
+        StallMeter::setStep(QString::fromLatin1(QTest::currentTestFunction()));
+        m_partStalls = std::make_unique<StallMeter>();
+    }
     void cleanup()
     {
         m_partStalls->stop();
-        std::printf("%s: worst GUI stall %.1f ms\n", QTest::currentTestFunction(), m_partStalls->worstMs());
+        std::printf("%s: worst GUI stall %.1f ms (%.2f s into the day)\n", QTest::currentTestFunction(), m_partStalls->worstMs(),
+                    m_stalls->seconds());
         m_partStalls.reset();
     }
 
@@ -117,6 +134,9 @@ private Q_SLOTS:
             m_stalls->stop();
             std::printf("whole journey: worst GUI stall %.1f ms, 99th percentile %.1f ms over %zu turns\n",
                         m_stalls->worstMs(), m_stalls->percentileMs(0.99), m_stalls->samples());
+            for (const StallMeter::Gap &gap : m_stalls->worstGaps(8))
+                std::printf("  gap %5.1f ms (the thread ran %4.1f ms) at %6.2f s, in %s\n", gap.ms, gap.ranMs, gap.atSeconds,
+                            qPrintable(gap.step));
 #ifdef NDEBUG
             const char *build = "Release";
 #else
@@ -126,6 +146,8 @@ private Q_SLOTS:
                         qPrintable(QGuiApplication::platformName()), build, m_stalls->worstMs(), m_stalls->worstMs() / 16);
         }
         std::fflush(stdout);
+        m_sampler.reset();
+        m_events.reset();
         ImageSaver::setSaveDialogHook({});
         m_person.reset();
         m_window.reset();
@@ -137,16 +159,18 @@ private Q_SLOTS:
         QVERIFY(m_window->loginSheet()->isPresented());
         QVERIFY(!m_window->splitView()->isEnabled());
         // Nobody is signed in: the pages ask for nothing, so no refusal shows over the sheet.
-        QTest::qWait(800);
+        pause(800);
         QVERIFY2(ShellLogCapture::toasts().isEmpty(), qPrintable(ShellLogCapture::toasts().join(u" | ")));
         ShellLogCapture::clear();
         const qint64 from = recorded();
         QString why;
+        step("signing in on the page");
         QVERIFY2(person().signInThroughLoginPage(&why), qPrintable(why));
         QCOMPARE(SettingsKeys::mainUser()->hankoUser().email, kEmail);
         QVERIFY(MainUser::token() && !MainUser::token()->isEmpty());
         QVERIFY(hasHankoCookie());
         QVERIFY(m_window->splitView()->isEnabled());
+        step("the greeting and the counts");
         QVERIFY2(until([] { return toastsInOrder({QStringLiteral("🚀 欢迎回来"), QStringLiteral("😊 登录成功")}); }, 5000),
                  qPrintable(ShellLogCapture::toasts().join(u" | ")));
         auto *banner = m_window->findChild<UserBanner *>();
@@ -164,6 +188,7 @@ private Q_SLOTS:
     // followed to success, opened and saved as JPEG.
     void faceSwapFromDiskToSavedResult()
     {
+        step("the new-task page");
         QVERIFY(person().openSidebarRow(AppPage::Kind::createNew));
         CreateNewStackStatusBarView *bar = person().statusBar();
         QVERIFY(bar);
@@ -171,6 +196,7 @@ private Q_SLOTS:
         const QString body = m_files.filePath(QStringLiteral("body.jpg"));
         QVERIFY(StallMeter::harness([&] { return QFile::copy(PictureFixtures::facePath(), body); }));
 
+        step("the pair from disk");
         ScriptedPicker picker;
         picker.answerFile(PictureFixtures::heicPath());
         picker.answerFile(body);
@@ -200,6 +226,7 @@ private Q_SLOTS:
             }
         };
         QCOMPARE(bar->submitButton()->text(), QStringLiteral("开始"));
+        step("the first upload");
         QTest::mouseClick(bar->submitButton(), Qt::LeftButton);
         QVERIFY(GlobalKeys::shared().uploadingFlag());
         QVERIFY(untilService([&] {
@@ -217,6 +244,7 @@ private Q_SLOTS:
         QCOMPARE(probe().requests(QStringLiteral("/addTask")).size(), 1);
         QVERIFY(until([&] { return !bar->avatarSlot()->deleteButton()->isVisible() && !bar->submitButton()->isEnabled(); }));
 
+        step("a template from the grid");
         // A template from the grid, and the new portrait (now the user's second) from the strip.
         UserAvatarPagingScrollview *portraits = person().contentPage<CreateNewTaskView>()->avatarPager();
         QVERIFY(until([&] { return portraits->strip()->count() == 2 && portraits->forwardButton()->isEnabled(); }));
@@ -231,6 +259,7 @@ private Q_SLOTS:
         QVERIFY(until([&] { return bar->pairReady() && bar->submitButton()->isEnabled(); }));
         const qint64 second = recorded();
         ShellLogCapture::clear();
+        step("the second submission");
         QTest::mouseClick(bar->submitButton(), Qt::LeftButton);
         QVERIFY(untilService([&] { return countSince(second, QStringLiteral("POST /addTask 200")) == 1; }, 15000));
         QVERIFY(until([] { return !GlobalKeys::shared().uploadingFlag() && !GlobalKeys::shared().selectedJin(); }, 10000));
@@ -238,6 +267,7 @@ private Q_SLOTS:
         QCOMPARE(ShellLogCapture::toasts(), QStringList{QStringLiteral("提交换脸任务")});
 
         // "我的换脸任务": the newest first, with its clock running, then finished.
+        step("the task list");
         QVERIFY(person().openSidebarRow(AppPage::Kind::tasklist));
         QCOMPARE(person().content()->titleLabel()->text(), QStringLiteral("我的换脸任务"));
         TaskListView *list = person().taskList();
@@ -254,6 +284,7 @@ private Q_SLOTS:
             QVERIFY(newest->clock()->isTicking());
             QCOMPARE(newest->statusBar()->text(), QStringLiteral("处理中"));
         }
+        step("refreshing until finished");
         QVERIFY(person().refreshUntilFinished(m_lastTaskID, 20000));
         QVERIFY(person().refreshUntilFinished(m_taskID, 20000));
         TaskCard *card = person().cardOf(m_taskID);
@@ -261,11 +292,13 @@ private Q_SLOTS:
         QVERIFY(card->createdLabel()->text().startsWith(QStringLiteral("创建于 ")));
 
         // Opened: its page, its picture, saved as JPEG where the person chose.
+        step("opening the task");
         QTest::mouseClick(card, Qt::LeftButton, {}, card->stackRect().center());
         TaskDetailView *detail = nullptr;
         QVERIFY(until([&] { return (detail = person().detailPage<TaskDetailView>()) && detail->task().ID == m_taskID; }));
         QCOMPARE(person().detail()->titleLabel()->text(), QStringLiteral("换脸任务详情"));
         QVERIFY(until([&] { return detail->resultPicture()->showsPicture(); }));
+        step("saving the result");
         const QString saved = m_files.filePath(m_taskID + QStringLiteral(".jpg"));
         ImageSaver::setSaveDialogHook([&](const SaveDialogRequest &request) {
             return request.proposedName == m_taskID ? saved : QString();
@@ -282,11 +315,13 @@ private Q_SLOTS:
     // kept) and as JPEG (on white); then a public sticker opened.
     void stickerFromAPrompt()
     {
+        step("the new-sticker page");
         QVERIFY(person().openSidebarRow(AppPage::Kind::createEmoji));
         auto *page = person().contentPage<CreateNewEmoji>();
         QVERIFY(page);
         const qint64 from = recorded();
         ShellLogCapture::clear();
+        step("the prompt sent");
         page->promptField()->setFocus();
         QTest::keyClicks(page->promptField(), kPrompt);
         QTest::keyClick(page->promptField(), Qt::Key_Return);
@@ -299,6 +334,7 @@ private Q_SLOTS:
         QVERIFY(until([] { return ShellLogCapture::toasts().contains(localized(QStringLiteral("emoji_task_end"))); }, 5000));
 
         // The list: F5 until the service says "Done"; a click opens it.
+        step("the sticker list");
         QVERIFY(person().openSidebarRow(AppPage::Kind::emojilist));
         auto *list = person().contentPage<EmojiListView>();
         QVERIFY(list);
@@ -312,12 +348,14 @@ private Q_SLOTS:
                 return false;
             },
             20000));
+        step("opening the sticker");
         EmojiTaskRow *row = rowWithPrompt(list, kPrompt);
         QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         EmojiDetail *sticker = nullptr;
         QVERIFY(until([&] { return (sticker = person().detailPage<EmojiDetail>()) && sticker->task().RawPrompt == kPrompt; }));
         QVERIFY(until([&] { return sticker->noBackgroundImage() && sticker->noBackgroundImage()->result() == CoerImage::Result::success; }));
 
+        step("saving the sticker");
         QString target;
         ImageSaver::setSaveDialogHook([&](const SaveDialogRequest &) { return target; });
         target = m_files.filePath(QStringLiteral("sticker.png"));
@@ -337,6 +375,7 @@ private Q_SLOTS:
         ImageSaver::setSaveDialogHook({});
 
         // A public sticker.
+        step("the public grid");
         QVERIFY(person().openSidebarRow(AppPage::Kind::publicemoji));
         auto *grid = person().contentPage<PublicEmojiGridView>();
         QVERIFY(grid);
@@ -344,6 +383,7 @@ private Q_SLOTS:
         // The grid may lay its cells out again as the list settles: a click that landed on a cell
         // on its way out is given again, once a second. The detail is told by its task, not by its
         // address: a new page can take the old one's place in memory.
+        step("opening a public sticker");
         QElapsedTimer sinceClick;
         QVERIFY(until([&] {
             const QList<EmojiTask> publicTasks = CreateEmojiTaskViewModel::shared().publicTasks();
@@ -363,6 +403,7 @@ private Q_SLOTS:
     // the colour scheme switched in the settings, and the open window following.
     void accountAndLook()
     {
+        step("the account panel");
         AccountPanel *panel = person().openAccountPanel();
         QVERIFY(panel);
         const QString picture = m_files.filePath(QStringLiteral("me.jpg"));
@@ -372,6 +413,7 @@ private Q_SLOTS:
         ProfileEditor::setPictureChooserForTesting([picture](QWidget *, ProfileEditor::PictureChoice done) {
             done({QUrl::fromLocalFile(picture)}, std::nullopt);
         });
+        step("the profile editor");
         QTest::mouseClick(panel->avatar()->editButton(), Qt::LeftButton);
         auto *editor = qobject_cast<ProfileEditor *>(panel->editorSheet());
         QVERIFY(editor);
@@ -392,6 +434,7 @@ private Q_SLOTS:
         QVERIFY(until([&] { return panel->avatar()->showsPicture(); }));
 
         // The invitation link.
+        step("the invitation link");
         AccountTile *invite = nullptr;
         for (AccountTile *tile : panel->tiles())
             if (tile->model().name == accountLocalized(QStringLiteral("邀请链接")))
@@ -407,6 +450,7 @@ private Q_SLOTS:
         QVERIFY(until([&] { return !m_window->findChild<SheetHost *>()->currentSheet(); }, 5000));
 
         // The settings: English, then dark; the window follows while it is open.
+        step("the settings sheet");
         QTest::mouseClick(m_window->splitView()->settingsButton(), Qt::LeftButton);
         QVERIFY(until([&] { return m_window->settingsSheet()->dialog() && m_window->settingsSheet()->dialog()->isVisible(); }));
         SettingsView *view = m_window->settingsSheet()->view();
@@ -414,22 +458,27 @@ private Q_SLOTS:
         auto *scheme = view->findChild<ColorSchemeAppearanceSelectView *>();
         QVERIFY(language && scheme);
         const QString chineseTitle = person().content()->titleLabel()->text();
+        step("to English");
         language->setFocus();
         QTest::keyClick(language, Qt::Key_Down);
         QCOMPARE(LanguageSettings::shared().selectedLanguage(), Languages::en);
         QVERIFY(until([&] { return person().content()->titleLabel()->text() != chineseTitle; }, 3000));
         QCOMPARE(m_window->settingsSheet()->dialog()->windowTitle(), QStringLiteral("Settings"));
         QCOMPARE(ColorSchemeSettings::shared().selectedAppearance(), ColorSchemeAppearance::system);
+        step("to dark");
         scheme->setFocus();
         QTest::keyClick(scheme, Qt::Key_Down); // the entries: system, dark, light
         QCOMPARE(ColorSchemeSettings::shared().selectedAppearance(), ColorSchemeAppearance::dark);
         QVERIFY(until([&] { return m_window->palette().color(QPalette::Window).lightness() < 128; }, 3000));
+        step("to light");
         QTest::keyClick(scheme, Qt::Key_Down);
         QCOMPARE(ColorSchemeSettings::shared().selectedAppearance(), ColorSchemeAppearance::light);
         QVERIFY(until([&] { return m_window->palette().color(QPalette::Window).lightness() >= 128; }, 3000));
+        step("back to Chinese");
         QTest::keyClick(language, Qt::Key_Up);
         QCOMPARE(LanguageSettings::shared().selectedLanguage(), Languages::zhHans);
         QVERIFY(until([&] { return person().content()->titleLabel()->text() == chineseTitle; }, 3000));
+        step("closing the settings");
         QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
         QVERIFY(until([&] { return !m_window->settingsSheet()->dialog() || !m_window->settingsSheet()->dialog()->isVisible(); }, 5000));
     }
@@ -442,9 +491,11 @@ private Q_SLOTS:
         QVERIFY(MainUser::token());
         const QString signedInToken = *MainUser::token();
         QString why;
+        step("signing out on the profile page");
         QVERIFY2(person().signOutFromProfilePage(&why), qPrintable(why));
         QCOMPARE(MainUser::token(), std::nullopt);
         QVERIFY(!hasHankoCookie());
+        step("the login sheet back");
         QVERIFY(until([&] { return m_window->loginSheet()->isPresented(); }));
         QVERIFY(until([] { return ShellLogCapture::toasts().contains(QStringLiteral("😊 退出成功")); }));
         for (AppPage::Kind kind : {AppPage::Kind::createNew, AppPage::Kind::tasklist, AppPage::Kind::emojilist})
@@ -462,6 +513,7 @@ private Q_SLOTS:
         QVERIFY(login);
         QVERIFY(!runScript(login, QStringLiteral("document.body.innerText")).toString().contains(kEmail));
 
+        step("a restart");
         // A restart: the real binary on this run's folders asks for the login page and sends no
         // token.
         StallMeter::harness([] { AppSettings::shared().sync(); });
@@ -485,8 +537,10 @@ private Q_SLOTS:
     // 6. Signed in again, a second start with the task's link opens the task in this window.
     void taskLinkFromASecondStart()
     {
+        step("signing in again");
         QString why;
         QVERIFY2(person().signInThroughLoginPage(&why), qPrintable(why));
+        step("the second start");
         SingleInstance instance;
         QCOMPARE(instance.start(std::nullopt), SingleInstance::Role::primary);
         MainWindow &window = *m_window;
@@ -502,6 +556,7 @@ private Q_SLOTS:
                                 .arg(person().content()->titleLabel()->text(), person().detail()->titleLabel()->text())
                                 .arg(CreateTaskViewModel::shared().tasks().size())));
         QCOMPARE(person().content()->titleLabel()->text(), QStringLiteral("我的换脸任务"));
+        step("the task's picture");
         QVERIFY(until([&] { return detail->resultPicture()->showsPicture(); }));
 
         const double pss = processPssMB();

@@ -7,10 +7,12 @@
 // long the thread itself ran in it: on a loaded machine a gap can be long while the thread ran
 // little (it waited for a processor or for the display server). A test's own blocking work
 // (reading a saved file back, starting a process) goes through harness(), so that its time is
-// left out of the gap it falls in.
+// left out of the gap it falls in. setStep() names what the test is doing, so the longest gaps can be
+// told by the step they fell in.
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QString>
 #include <QTimer>
 
 #include <algorithm>
@@ -28,8 +30,12 @@ public:
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
             const qint64 ran = threadNanoseconds();
-            m_gapsMs.push_back(double(now - m_last) / 1e6);
-            m_busyMs = std::max(m_busyMs, double(ran - m_lastRan) / 1e6);
+            const double gapMs = double(now - m_last) / 1e6;
+            const double ranMs = double(ran - m_lastRan) / 1e6;
+            m_gapsMs.push_back(gapMs);
+            m_busyMs = std::max(m_busyMs, ranMs);
+            if (gapMs >= kNotedGapMs)
+                m_noted.push_back({gapMs, ranMs, double(m_last) / 1e9, currentStep()});
             m_last = now;
             m_lastRan = ran;
         });
@@ -41,6 +47,28 @@ public:
     ~StallMeter() { std::erase(live(), this); }
 
     void stop() { m_tick.stop(); }
+
+    // A gap, the time the thread itself ran in it, when it began (seconds from the meter's making)
+    // and the step it fell in.
+    struct Gap
+    {
+        double ms;
+        double ranMs;
+        double atSeconds;
+        QString step;
+    };
+
+    // Names what the test does from now on, for the gaps that follow in every meter.
+    static void setStep(const QString &name) { currentStep() = name; }
+    static QString step() { return currentStep(); }
+    // The `count` longest gaps, longest first.
+    std::vector<Gap> worstGaps(size_t count) const
+    {
+        std::vector<Gap> gaps = m_noted;
+        std::sort(gaps.begin(), gaps.end(), [](const Gap &a, const Gap &b) { return a.ms > b.ms; });
+        gaps.resize(std::min(count, gaps.size()));
+        return gaps;
+    }
 
     // Runs `work` (the test's, not the application's) and leaves its time out of every meter.
     template<class Work> static auto harness(Work &&work)
@@ -75,6 +103,8 @@ public:
         return sorted[size_t(q * double(sorted.size() - 1))];
     }
     size_t samples() const { return m_gapsMs.size(); }
+    // Seconds since the meter's making, the harness's time included.
+    double seconds() const { return double(m_clock.nsecsElapsed()) / 1e9; }
 
     // Turns the event loop until `done` holds (checked every few milliseconds) or `timeoutMs`
     // pass; true when it held. Between events the loop waits in the event dispatcher, never asleep.
@@ -101,6 +131,14 @@ public:
     static void run(int ms) { runUntil([] { return false; }, ms); }
 
 private:
+    // Gaps shorter than this are counted but not kept one by one.
+    static constexpr double kNotedGapMs = 4;
+
+    static QString &currentStep()
+    {
+        static QString name;
+        return name;
+    }
     static std::vector<StallMeter *> &live()
     {
         static std::vector<StallMeter *> meters;
@@ -119,4 +157,5 @@ private:
     qint64 m_lastRan = 0;
     double m_busyMs = 0;
     std::vector<double> m_gapsMs;
+    std::vector<Gap> m_noted;
 };

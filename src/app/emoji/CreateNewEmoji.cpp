@@ -2,6 +2,7 @@
 
 #include "app/emoji/EmojiLog.h"
 #include "AppBasic/KitToast.h"
+#include "AppBasic/RasterBands.h"
 #include "UIKit/ActivityIndicator.h"
 #include "UIKit/BlurFade.h"
 #include "UIKit/ThemePalette.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -33,9 +35,10 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
-        QPainter(this).fillRect(rect(), QColor(0, 0, 0, int(255 * 0.6)));
+        QPainter p(this);
+        RasterBands::fillRect(p, event->rect(), QColor(0, 0, 0, int(255 * 0.6)));
     }
 };
 

@@ -1,15 +1,50 @@
 #include "app/shell/FadingOverlay.h"
 
+#include "AppBasic/RasterBands.h"
 #include "overlay/OverlayContainer.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
+namespace {
+
+// The fade of a layer with children: a picture of the layer blended at the fade's opacity, in bands
+// (see RasterBands.h), since a layer may cover the whole window and every frame blends all of it.
+class BandedOpacityEffect : public QGraphicsOpacityEffect
+{
+public:
+    using QGraphicsOpacityEffect::QGraphicsOpacityEffect;
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        const qreal shown = opacity();
+        if (qFuzzyIsNull(shown))
+            return;
+        if (qFuzzyCompare(shown, 1.0)) {
+            drawSource(painter);
+            return;
+        }
+        QPoint offset;
+        const QPixmap picture = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+        if (picture.isNull())
+            return;
+        painter->save();
+        painter->setOpacity(shown);
+        painter->setWorldTransform(QTransform());
+        RasterBands::drawPixmap(*painter, offset, picture);
+        painter->restore();
+    }
+};
+
+} // namespace
+
 FadingOverlay::FadingOverlay(QWidget *host, int layer) : QWidget(host), m_host(host)
 {
-    m_effect = new QGraphicsOpacityEffect(this);
+    m_effect = new BandedOpacityEffect(this);
     m_effect->setOpacity(0);
     setGraphicsEffect(m_effect);
     m_fade = new QVariantAnimation(this);
@@ -74,9 +109,10 @@ void FadingOverlay::place()
         setGeometry(placement(m_host->size()));
 }
 
-void DimmingOverlay::paintEvent(QPaintEvent *)
+void DimmingOverlay::paintEvent(QPaintEvent *event)
 {
     QColor black(Qt::black);
     black.setAlphaF(m_opacity * fadeOpacity());
-    QPainter(this).fillRect(rect(), black);
+    QPainter p(this);
+    RasterBands::fillRect(p, event->rect(), black);
 }

@@ -1,8 +1,11 @@
 #include "app/shell/LoginSheet.h"
 
+#include "AppBasic/RasterBands.h"
+
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -58,12 +61,12 @@ void LoginSheet::closeEvent(QCloseEvent *event)
     event->ignore();
 }
 
-void LoginSheet::paintEvent(QPaintEvent *)
+void LoginSheet::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     QColor dim(Qt::black);
     dim.setAlphaF(dimmingOpacity);
-    p.fillRect(rect(), dim);
+    RasterBands::fillRect(p, event->rect(), dim);
 }
 
 void LoginSheet::resizeEvent(QResizeEvent *event)
