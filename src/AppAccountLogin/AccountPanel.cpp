@@ -196,6 +196,19 @@ void AccountPanel::userChanged()
     const bool renew = !sameUser(user, m_shownUser);
     m_shownUser = user;
     showUser();
+    if (renew && !user) {
+        // Signing out closes the sheet holding the panel in the same call, most often: the tiles
+        // for nobody are made a turn later, and only if the panel still shows by then.
+        m_tilesStale = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_tilesStale && isVisible())
+                    rebuildTiles();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     if (renew) {
         rebuildTiles();
         return;
@@ -212,6 +225,7 @@ void AccountPanel::userChanged()
 
 void AccountPanel::rebuildTiles()
 {
+    m_tilesStale = false;
     qDeleteAll(m_tiles);
     m_tiles.clear();
     const QPointer<AccountPanel> self(this);
@@ -249,6 +263,13 @@ void AccountPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeTiles();
+}
+
+void AccountPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_tilesStale)
+        rebuildTiles();
 }
 
 void AccountPanel::setRefreshing(bool refreshing)

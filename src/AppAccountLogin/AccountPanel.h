@@ -54,6 +54,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     static QCoro::Task<> runRefresh(QPointer<AccountPanel> panel);
@@ -73,6 +74,7 @@ private:
     QGridLayout *m_gridLayout;
     QList<AccountTile *> m_tiles;
     int m_columns = 0;
+    bool m_tilesStale = false; // the tiles show a user who has signed out
     QPushButton *m_refresh;
     ActivityIndicator *m_spinner;
     QPushButton *m_close;

@@ -14,6 +14,7 @@
 #include <unicode/timezone.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -72,14 +73,28 @@ QDateTime fromUDate(UDate d)
     return QDateTime::fromMSecsSinceEpoch(qint64(std::floor(d)));
 }
 
+// Making an ICU calendar or measure format loads locale data, a few milliseconds each; a page of
+// running clocks asks for them many times a second. Each thread keeps the ones it made, by key (a
+// handful of locales and zones in a run); null where ICU failed, so a failure is not retried.
+template<class T, class Make> const T *madeOnce(const QString &key, Make make)
+{
+    thread_local std::map<QString, std::unique_ptr<T>> made;
+    auto it = made.find(key);
+    if (it == made.end())
+        it = made.emplace(key, make()).first;
+    return it->second.get();
+}
+
 // The current calendar in the local zone and the system's locale.
 std::unique_ptr<icu::Calendar> currentCalendar(const QLocale &locale = QLocale::system())
 {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> cal(icu::Calendar::createInstance(localZone(), icuLocale(locale), status));
-    if (U_FAILURE(status))
-        return nullptr;
-    return cal;
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    const icu::Calendar *made = madeOnce<icu::Calendar>(locale.name() + u'|' + QString::fromUtf8(zone), [&] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Calendar> cal(icu::Calendar::createInstance(localZone(), icuLocale(locale), status));
+        return U_FAILURE(status) ? nullptr : std::move(cal);
+    });
+    return std::unique_ptr<icu::Calendar>(made ? made->clone() : nullptr);
 }
 
 std::unique_ptr<icu::SimpleDateFormat> formatter(const QString &pattern, const icu::Locale &locale,
@@ -127,10 +142,14 @@ std::vector<UnitCount> differences(const QDateTime &start, const QDateTime &end,
 
 QString formatMeasures(const std::vector<UnitCount> &units, const QLocale &locale)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::MeasureFormat format(icuLocale(locale), UMEASFMT_WIDTH_WIDE, status);
-    if (U_FAILURE(status))
+    const icu::MeasureFormat *format = madeOnce<icu::MeasureFormat>(locale.name(), [&] {
+        UErrorCode status = U_ZERO_ERROR;
+        auto made = std::make_unique<icu::MeasureFormat>(icuLocale(locale), UMEASFMT_WIDTH_WIDE, status);
+        return U_FAILURE(status) ? nullptr : std::move(made);
+    });
+    if (!format)
         return {};
+    UErrorCode status = U_ZERO_ERROR;
     std::vector<icu::Measure> measures;
     measures.reserve(units.size());
     for (const auto &u : units)
@@ -139,7 +158,7 @@ QString formatMeasures(const std::vector<UnitCount> &units, const QLocale &local
         return {};
     icu::UnicodeString out;
     icu::FieldPosition pos;
-    format.formatMeasures(measures.data(), int32_t(measures.size()), out, pos, status);
+    format->formatMeasures(measures.data(), int32_t(measures.size()), out, pos, status);
     if (U_FAILURE(status))
         return {};
     return fromIcu(out);

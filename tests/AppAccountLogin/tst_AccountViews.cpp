@@ -262,6 +262,27 @@ private Q_SLOTS:
         QVERIFY(panel.tiles().at(0)->showsDot() && panel.tiles().at(1)->showsDot());
         QCOMPARE(panel.tiles().at(2)->shownText(), std::optional<QString>("2"));
     }
+    // Signed out, the tiles show nobody's figures, whether the panel was up at the time or shown
+    // later: the old user's invitation code never stays on it.
+    void signOutClearsTheTiles_data()
+    {
+        QTest::addColumn<bool>("shownWhileSigningOut");
+        QTest::newRow("shown") << true;
+        QTest::newRow("shown later") << false;
+    }
+    void signOutClearsTheTiles()
+    {
+        QFETCH(bool, shownWhileSigningOut);
+        SettingsKeys::setMainUser(user(QStringLiteral("Ann"), 1, 5, QStringLiteral("OLD")));
+        AccountPanel panel({}, QIcon());
+        if (shownWhileSigningOut)
+            panel.show();
+        SettingsKeys::setMainUser({});
+        QTest::qWait(0);
+        panel.show();
+        QTRY_COMPARE(panel.tiles().at(1)->shownText(), std::nullopt);
+        QCOMPARE(panel.tiles().at(0)->shownText(), std::optional<QString>("0"));
+    }
     void verifiedMark_data()
     {
         QTest::addColumn<std::optional<bool>>("verified");
