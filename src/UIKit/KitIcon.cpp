@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 namespace {
 
@@ -201,7 +202,70 @@ private:
     QColor m_tint;
 };
 
+// A picture icon's state, shared by its copies.
+struct Picture {
+    QSvgRenderer renderer;
+    QString cacheKey;
+};
+
+class PictureIconEngine final : public QIconEngine
+{
+public:
+    explicit PictureIconEngine(std::shared_ptr<Picture> picture) : m_picture(std::move(picture)) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap((QSizeF(rect.size()) * ratio).toSize(), mode, state, ratio));
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode, QIcon::State, qreal scale) override
+    {
+        if (size.isEmpty())
+            return {};
+        const QString key =
+            m_picture->cacheKey + QStringLiteral(":%1x%2:%3").arg(size.width()).arg(size.height()).arg(scale);
+        QPixmap pixmap;
+        if (QPixmapCache::find(key, &pixmap))
+            return pixmap;
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        m_picture->renderer.render(&painter);
+        painter.end();
+        image.setDevicePixelRatio(scale > 0 ? scale : 1.0);
+        pixmap = QPixmap::fromImage(std::move(image));
+        QPixmapCache::insert(key, pixmap);
+        return pixmap;
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        return m_picture->renderer.defaultSize().scaled(size, Qt::KeepAspectRatio);
+    }
+    QString key() const override { return QStringLiteral("tovix-picture-icon"); }
+    QIconEngine *clone() const override { return new PictureIconEngine(m_picture); }
+    bool isNull() override { return false; }
+
+private:
+    std::shared_ptr<Picture> m_picture;
+};
+
 } // namespace
+
+QIcon svgPictureIcon(const QString &path)
+{
+    auto picture = std::make_shared<Picture>();
+    if (!picture->renderer.load(path) || !picture->renderer.isValid())
+        return {};
+    picture->cacheKey = QStringLiteral("tovix-picture-icon:%1").arg(quintptr(picture.get()), 0, 16);
+    return QIcon(new PictureIconEngine(std::move(picture)));
+}
 
 bool hasKitIcon(const QString &symbolName) { return !svgSource(symbolName).isEmpty(); }
 

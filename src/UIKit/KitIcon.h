@@ -16,3 +16,8 @@ bool hasKitIcon(const QString &symbolName);
 
 // Renders the symbol into a transparent image of size × devicePixelRatio (ratio set on the image).
 QImage kitIconImage(const QString &symbolName, const QSize &size, qreal devicePixelRatio, const QColor &tint);
+
+// A full-colour SVG file as an icon: parsed once for every size and painter that asks, each size
+// rendered once into Qt's pixmap cache. Qt's own SVG icons read and parse the file again for every
+// new size. A file that is not a valid SVG gives a null icon.
+QIcon svgPictureIcon(const QString &path);

@@ -1,7 +1,9 @@
 #include "UIKit/KitIcon.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 
 class tst_KitIcon : public QObject
@@ -77,6 +79,45 @@ private Q_SLOTS:
         QCOMPARE(normal.pixelColor(16, 16).rgb(), QColor(Qt::green).rgb());
         const QImage disabled = icon.pixmap(QSize(32, 32), 1.0, QIcon::Disabled).toImage();
         QCOMPARE(disabled.pixelColor(16, 16).rgb(), QColor(128, 128, 128).rgb());
+    }
+
+    // A two-colour picture twice as wide as high: each size keeps the picture's shape and draws it
+    // whole, at the painter's pixel ratio; a file that is no picture gives no icon.
+    void pictureIconDrawsTheFileAtEverySize()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("two.svg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100' viewBox='0 0 200 100'>"
+                   "<rect width='100' height='100' fill='#FF0000'/>"
+                   "<rect x='100' width='100' height='100' fill='#0000FF'/></svg>");
+        file.close();
+        const QIcon icon = svgPictureIcon(path);
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.actualSize(QSize(64, 64)), QSize(64, 32));
+        for (const int width : {16, 64, 128}) {
+            const QImage image = icon.pixmap(QSize(width, width / 2), 1.0).toImage();
+            QCOMPARE(image.size(), QSize(width, width / 2));
+            QCOMPARE(image.pixelColor(width / 4, width / 4).rgb(), QColor(Qt::red).rgb());
+            QCOMPARE(image.pixelColor(3 * width / 4, width / 4).rgb(), QColor(Qt::blue).rgb());
+        }
+        QImage canvas(QSize(80, 40) * 2, QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(2);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        icon.paint(&painter, QRect(0, 0, 80, 40));
+        painter.end();
+        QCOMPARE(canvas.pixelColor(158, 2).rgb(), QColor(Qt::blue).rgb()); // device pixels, sharp at the edge
+        QCOMPARE(canvas.pixelColor(1, 78).rgb(), QColor(Qt::red).rgb());
+
+        const QString text = dir.filePath(QStringLiteral("not.svg"));
+        QFile other(text);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("not a picture");
+        other.close();
+        QVERIFY(svgPictureIcon(text).isNull());
+        QVERIFY(svgPictureIcon(dir.filePath(QStringLiteral("missing.svg"))).isNull());
     }
 };
 

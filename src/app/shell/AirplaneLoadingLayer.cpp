@@ -14,18 +14,19 @@ constexpr qreal kCornerRadius = 20;
 } // namespace
 
 AirplaneLoadingLayer::AirplaneLoadingLayer(QWidget *host, GlobalKeys &keys)
-    : FadingOverlay(host, layer), m_animation(new AirplaneLoadingView(side, this))
+    : FadingOverlay(host, layer)
 {
     setObjectName(QStringLiteral("AirplaneLoadingLayer"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_animation, 0, Qt::AlignCenter);
-    // The first page brings the layer up with the window, still faded out: the animation, whose
-    // first frame starts the renderer's threads, joins once the window's first frame is out.
-    m_animation->hide();
-    afterFirstPaint(host->window(), [animation = QPointer<AirplaneLoadingView>(m_animation)] {
-        if (animation)
-            animation->show();
+    // The first page brings the layer up with the window, still faded out: the animation is read,
+    // and its renderer's threads started, only once the window's first frame is out.
+    afterFirstPaint(host->window(), [self = QPointer<AirplaneLoadingLayer>(this), layout] {
+        if (!self)
+            return;
+        self->m_animation = new AirplaneLoadingView(side, self);
+        layout->addWidget(self->m_animation, 0, Qt::AlignCenter);
+        self->m_animation->show();
     });
     connect(&keys, &GlobalKeys::showAirplaneLoadingViewChanged, this, [this](bool shown) { setShown(shown); });
     setShown(keys.showAirplaneLoadingView());

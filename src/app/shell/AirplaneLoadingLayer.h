@@ -13,6 +13,7 @@ class AirplaneLoadingLayer : public FadingOverlay
 public:
     AirplaneLoadingLayer(QWidget *host, GlobalKeys &keys);
 
+    // Null until the window's first frame is out.
     AirplaneLoadingView *animation() const { return m_animation; }
 
     static constexpr int layer = 300;
@@ -23,5 +24,5 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    AirplaneLoadingView *m_animation;
+    AirplaneLoadingView *m_animation = nullptr;
 };

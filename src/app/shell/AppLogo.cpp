@@ -1,7 +1,9 @@
 #include "app/shell/AppLogo.h"
 
+#include "UIKit/KitIcon.h"
+
 const QIcon &appMainLogo()
 {
-    static const QIcon logo(QStringLiteral(":/shell/app_main_logo.svg"));
+    static const QIcon logo = svgPictureIcon(QStringLiteral(":/shell/app_main_logo.svg"));
     return logo;
 }

@@ -250,7 +250,7 @@ private Q_SLOTS:
         QVERIFY((loading->geometry().center() - window.centralWidget()->rect().center()).manhattanLength() <= 2);
         QVERIFY(loading->parentWidget()->children().indexOf(loading)
                 > loading->parentWidget()->children().indexOf(window.toastContainer()));
-        QTRY_VERIFY(window.loadingView()->animation()->renderedFrames() > 0); // the plane flies
+        QTRY_VERIFY(window.loadingView()->animation() && window.loadingView()->animation()->renderedFrames() > 0); // the plane flies
         GlobalKeys::shared().setShowAirplaneLoadingView(false);
     }
 
