@@ -135,7 +135,46 @@ QImage renderPixels(const QString &symbolName, const QSize &pixels, const QColor
     return image;
 }
 
-class KitIconEngine final : public QIconEngine
+// Paints through Qt's pixmap cache, a picture per size, colour and ratio: parsing an SVG on every
+// paint is far too slow for lists that show the same picture many times.
+class CachedIconEngine : public QIconEngine
+{
+public:
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QSize pixels = (QSizeF(rect.size()) * ratio).toSize();
+        painter->drawPixmap(rect, scaledPixmap(pixels, mode, state, ratio));
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    // QIcon hands over the size already in device pixels here.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        if (size.isEmpty())
+            return {};
+        const QString key = QStringLiteral("%1:%2x%3:%4").arg(cacheKey(mode)).arg(size.width()).arg(size.height()).arg(scale);
+        QPixmap pixmap;
+        if (QPixmapCache::find(key, &pixmap))
+            return pixmap;
+        QImage image = render(size, mode);
+        image.setDevicePixelRatio(scale > 0 ? scale : 1.0);
+        pixmap = QPixmap::fromImage(std::move(image));
+        QPixmapCache::insert(key, pixmap);
+        return pixmap;
+    }
+
+protected:
+    // What tells this picture apart from every other in `mode`, whatever its size.
+    virtual QString cacheKey(QIcon::Mode mode) const = 0;
+    virtual QImage render(const QSize &pixels, QIcon::Mode mode) const = 0;
+};
+
+class KitIconEngine final : public CachedIconEngine
 {
 public:
     KitIconEngine(QString name, QColor tint) : m_name(std::move(name)), m_tint(std::move(tint)) {}
@@ -157,45 +196,18 @@ public:
         return palette.color(QPalette::WindowText);
     }
 
-    // Painting goes through a cached pixmap: parsing the SVG on every paint is far too slow for
-    // lists that show the same symbol many times.
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        const QSize pixels = (QSizeF(rect.size()) * ratio).toSize();
-        painter->drawPixmap(rect, scaledPixmap(pixels, mode, state, ratio));
-    }
-
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-
-    // QIcon hands over the size already in device pixels here.
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
-    {
-        const QColor color = colorFor(mode);
-        const QString key = QStringLiteral("tovix-kit-icon:%1:%2x%3:%4:%5")
-                                .arg(m_name)
-                                .arg(size.width())
-                                .arg(size.height())
-                                .arg(color.rgba(), 0, 16)
-                                .arg(scale);
-        QPixmap pixmap;
-        if (QPixmapCache::find(key, &pixmap))
-            return pixmap;
-        QImage image = renderPixels(m_name, size, color);
-        image.setDevicePixelRatio(scale > 0 ? scale : 1.0);
-        pixmap = QPixmap::fromImage(image);
-        QPixmapCache::insert(key, pixmap);
-        return pixmap;
-    }
-
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
     QString key() const override { return QStringLiteral("tovix-kit-icon"); }
     QIconEngine *clone() const override { return new KitIconEngine(m_name, m_tint); }
     QString iconName() override { return m_name; }
     bool isNull() override { return svgSource(m_name).isEmpty(); }
+
+protected:
+    QString cacheKey(QIcon::Mode mode) const override
+    {
+        return QStringLiteral("tovix-kit-icon:%1:%2").arg(m_name).arg(colorFor(mode).rgba(), 0, 16);
+    }
+    QImage render(const QSize &pixels, QIcon::Mode mode) const override { return renderPixels(m_name, pixels, colorFor(mode)); }
 
 private:
     QString m_name;
@@ -208,41 +220,10 @@ struct Picture {
     QString cacheKey;
 };
 
-class PictureIconEngine final : public QIconEngine
+class PictureIconEngine final : public CachedIconEngine
 {
 public:
     explicit PictureIconEngine(std::shared_ptr<Picture> picture) : m_picture(std::move(picture)) {}
-
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        painter->drawPixmap(rect, scaledPixmap((QSizeF(rect.size()) * ratio).toSize(), mode, state, ratio));
-    }
-
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode, QIcon::State, qreal scale) override
-    {
-        if (size.isEmpty())
-            return {};
-        const QString key =
-            m_picture->cacheKey + QStringLiteral(":%1x%2:%3").arg(size.width()).arg(size.height()).arg(scale);
-        QPixmap pixmap;
-        if (QPixmapCache::find(key, &pixmap))
-            return pixmap;
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        m_picture->renderer.render(&painter);
-        painter.end();
-        image.setDevicePixelRatio(scale > 0 ? scale : 1.0);
-        pixmap = QPixmap::fromImage(std::move(image));
-        QPixmapCache::insert(key, pixmap);
-        return pixmap;
-    }
 
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
     {
@@ -251,6 +232,18 @@ public:
     QString key() const override { return QStringLiteral("tovix-picture-icon"); }
     QIconEngine *clone() const override { return new PictureIconEngine(m_picture); }
     bool isNull() override { return false; }
+
+protected:
+    QString cacheKey(QIcon::Mode) const override { return m_picture->cacheKey; }
+    QImage render(const QSize &pixels, QIcon::Mode) const override
+    {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        m_picture->renderer.render(&painter);
+        painter.end();
+        return image;
+    }
 
 private:
     std::shared_ptr<Picture> m_picture;
