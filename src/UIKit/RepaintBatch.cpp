@@ -13,19 +13,32 @@ constexpr int kMergeFrom = 4;
 // Grid spacing and margins up to this many pixels are painted with the cells around them.
 constexpr int kGap = 16;
 
-// Joins neighbours along one axis: `less` orders the rects, `same` tells two of one run, and `join`
-// grows the run by the next one or says it lies too far off.
-template <typename Same, typename Less, typename Join>
-QList<QRect> joinRuns(QList<QRect> rects, Less less, Same same, Join join)
+// Joins the rects of one row (same top and height) that lie at most `gap` apart.
+QList<QRect> joinRows(QList<QRect> rects, int gap)
 {
-    std::sort(rects.begin(), rects.end(), less);
+    std::sort(rects.begin(), rects.end(), [](const QRect &a, const QRect &b) {
+        return std::tuple(a.top(), a.height(), a.left()) < std::tuple(b.top(), b.height(), b.left());
+    });
     QList<QRect> out;
     for (const QRect &r : std::as_const(rects)) {
-        if (!out.isEmpty() && same(out.last(), r) && join(out.last(), r))
-            continue;
+        if (!out.isEmpty()) {
+            QRect &run = out.last();
+            if (run.top() == r.top() && run.height() == r.height() && r.left() <= run.right() + 1 + gap) {
+                run.setRight(std::max(run.right(), r.right()));
+                continue;
+            }
+        }
         out.append(r);
     }
     return out;
+}
+
+// Mirrored across the diagonal, so that columns are joined as rows.
+QList<QRect> transposed(QList<QRect> rects)
+{
+    for (QRect &r : rects)
+        r = QRect(r.top(), r.left(), r.height(), r.width());
+    return rects;
 }
 } // namespace
 
@@ -48,30 +61,7 @@ void RepaintBatch::remove(QWidget *widget) { m_widgets.remove(widget); }
 
 QList<QRect> RepaintBatch::merged(QList<QRect> rects, int gap)
 {
-    const auto rows = joinRuns(
-        std::move(rects),
-        [](const QRect &a, const QRect &b) {
-            return std::tuple(a.top(), a.height(), a.left()) < std::tuple(b.top(), b.height(), b.left());
-        },
-        [](const QRect &a, const QRect &b) { return a.top() == b.top() && a.height() == b.height(); },
-        [gap](QRect &run, const QRect &r) {
-            if (r.left() > run.right() + 1 + gap)
-                return false;
-            run.setRight(std::max(run.right(), r.right()));
-            return true;
-        });
-    return joinRuns(
-        rows,
-        [](const QRect &a, const QRect &b) {
-            return std::tuple(a.left(), a.width(), a.top()) < std::tuple(b.left(), b.width(), b.top());
-        },
-        [](const QRect &a, const QRect &b) { return a.left() == b.left() && a.width() == b.width(); },
-        [gap](QRect &run, const QRect &r) {
-            if (r.top() > run.bottom() + 1 + gap)
-                return false;
-            run.setBottom(std::max(run.bottom(), r.bottom()));
-            return true;
-        });
+    return transposed(joinRows(transposed(joinRows(std::move(rects), gap)), gap));
 }
 
 void RepaintBatch::flush()
