@@ -74,8 +74,7 @@ UserBanner::UserBanner(const QIcon &logo, QString subtitleKey, QWidget *parent)
 
     connect(this, &QAbstractButton::clicked, this, [this] { showAccountSheet(true, m_logo); });
     SettingsKeys::observe(SettingsKeys::Key::mainUser, this, [this] { refresh(); });
-    retranslateOnLanguageChange(this, [this] { refresh(); });
-    refresh();
+    retranslateOnLanguageChange(this, [this] { refresh(); }); // runs it now too
 }
 
 void UserBanner::refresh()
