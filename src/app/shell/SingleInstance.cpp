@@ -2,21 +2,62 @@
 
 #include "app/shell/ShellLog.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QThread>
 #include <QTimer>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kConnectTimeoutMs = 1000;
 constexpr int kWriteTimeoutMs = 2000;
+constexpr int kLockTimeoutMs = 5000;
 const char *const kSchemes[] = {"drovane", "tovix"};
+
+// An advisory lock on a file that stays in the runtime folder. The system lets go of it when the
+// process ends however it ends, so no stale lock outlives a crash; and taking it writes nothing,
+// where a lock file's contents, synced to disk, held every start up.
+class StartLock
+{
+public:
+    explicit StartLock(const QString &path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+    }
+    ~StartLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    StartLock(const StartLock &) = delete;
+    StartLock &operator=(const StartLock &) = delete;
+
+    bool tryLock(int timeoutMs)
+    {
+        if (m_fd < 0)
+            return false;
+        const QDeadlineTimer deadline(timeoutMs);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired())
+                return false;
+            QThread::msleep(10);
+        }
+        return true;
+    }
+
+private:
+    int m_fd;
+};
 
 } // namespace
 
@@ -31,6 +72,12 @@ QString SingleInstance::serverName()
     if (runtime.isEmpty())
         return {};
     return QDir(runtime).filePath(QStringLiteral("app.tovix.Tovix-%1").arg(::getuid()));
+}
+
+QString SingleInstance::lockName()
+{
+    const QString server = serverName();
+    return server.isEmpty() ? QString() : server + QStringLiteral(".lock");
 }
 
 std::optional<QString> SingleInstance::acceptedURL(QByteArrayView text)
@@ -58,9 +105,8 @@ SingleInstance::Role SingleInstance::start(const std::optional<QString> &url)
         return Role::failed;
     }
     // Two starts at the same moment must not both decide to listen.
-    QLockFile lock(name + QStringLiteral(".lock"));
-    lock.setStaleLockTime(10000);
-    if (!lock.tryLock(5000))
+    StartLock lock(lockName());
+    if (!lock.tryLock(kLockTimeoutMs))
         qCWarning(lcShell) << "Single instance: the start lock is held; going on without it";
     if (forward(url))
         return Role::forwarded;
