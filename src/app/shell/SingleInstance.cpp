@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -24,39 +25,52 @@ constexpr int kWriteTimeoutMs = 2000;
 constexpr int kLockTimeoutMs = 5000;
 const char *const kSchemes[] = {"drovane", "tovix"};
 
-// An advisory lock on a file that stays in the runtime folder. The system lets go of it when the
-// process ends however it ends, so no stale lock outlives a crash; and taking it writes nothing,
-// where a lock file's contents, synced to disk, held every start up.
+// An advisory lock on a file of the runtime folder, there while it is held. The system lets go of
+// the lock when the process ends however it ends, so no stale lock outlives a crash; and taking
+// it writes nothing, where a lock file's contents, synced to disk, held every start up.
 class StartLock
 {
 public:
-    explicit StartLock(const QString &path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-    }
+    explicit StartLock(QString path) : m_path(QFile::encodeName(path)) {}
     ~StartLock()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (m_fd < 0)
+            return;
+        ::unlink(m_path.constData()); // before the release, so a waiting start finds it gone
+        ::close(m_fd);
     }
     StartLock(const StartLock &) = delete;
     StartLock &operator=(const StartLock &) = delete;
 
     bool tryLock(int timeoutMs)
     {
-        if (m_fd < 0)
-            return false;
         const QDeadlineTimer deadline(timeoutMs);
-        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired())
+        for (;;) {
+            const int fd = ::open(m_path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0)
+                return false;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                // The file a start before us removed as it let go is no lock: take the path's own.
+                struct stat held {}, named {};
+                if (::fstat(fd, &held) == 0 && ::stat(m_path.constData(), &named) == 0 && held.st_dev == named.st_dev
+                    && held.st_ino == named.st_ino) {
+                    m_fd = fd;
+                    return true;
+                }
+            } else if (errno != EWOULDBLOCK && errno != EINTR) {
+                ::close(fd);
+                return false;
+            }
+            ::close(fd);
+            if (deadline.hasExpired())
                 return false;
             QThread::msleep(10);
         }
-        return true;
     }
 
 private:
-    int m_fd;
+    QByteArray m_path;
+    int m_fd = -1;
 };
 
 } // namespace

@@ -126,7 +126,7 @@ private Q_SLOTS:
     }
 
     // A start waits while another start holds the lock (here another process's, for 300 ms),
-    // then goes on; the lock's file, left from the starts before, holds nobody up by itself.
+    // then goes on, and leaves no lock file behind.
     void waitsForAStartUnderWay()
     {
         const int held = ::open(QFile::encodeName(SingleInstance::lockName()).constData(), O_RDWR | O_CREAT, 0600);
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(role, SingleInstance::Role::primary);
         QVERIFY2(waited >= 290, qPrintable(QString::number(waited)));
         QVERIFY2(waited < 4000, qPrintable(QString::number(waited)));
-        QVERIFY(QFileInfo::exists(SingleInstance::lockName()));
+        QVERIFY(!QFileInfo::exists(SingleInstance::lockName()));
     }
 
     // A socket left by an instance that died does not keep the next one from listening.
