@@ -28,8 +28,13 @@ QLabel *whiteLabel(int pointSize, QFont::Weight weight, QWidget *parent)
     font.setPixelSize(pointSize);
     font.setWeight(weight);
     label->setFont(font);
-    // White on the card in either scheme, whatever the app's style sheet says of labels.
-    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    // White on the card in either scheme and state. A palette of its own keeps the colour through
+    // scheme changes, and unlike a style sheet costs no polish of its own on the way to a frame.
+    // The role is named, as labels inside a button take the button's text colour otherwise.
+    label->setForegroundRole(QPalette::WindowText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -69,8 +74,7 @@ UserBanner::UserBanner(const QIcon &logo, QString subtitleKey, QWidget *parent)
 
     connect(this, &QAbstractButton::clicked, this, [this] { showAccountSheet(true, m_logo); });
     SettingsKeys::observe(SettingsKeys::Key::mainUser, this, [this] { refresh(); });
-    retranslateOnLanguageChange(this, [this] { refresh(); });
-    refresh();
+    retranslateOnLanguageChange(this, [this] { refresh(); }); // runs it now too
 }
 
 void UserBanner::refresh()

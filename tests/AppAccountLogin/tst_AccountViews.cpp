@@ -5,6 +5,7 @@
 #include "AppAccountLogin/ModuleBundle.h"
 #include "AppAccountLogin/ProfileEditor.h"
 #include "AppAccountLogin/UserBanner.h"
+#include "UIKit/ThemePalette.h"
 #include "overlay/HUDContainerConfiguration.h"
 #include "language/LanguageSettings.h"
 #include "signin/Config.h"
@@ -126,6 +127,34 @@ private Q_SLOTS:
         SettingsKeys::setMainUser({});
         QCOMPARE(banner.lines(), QStringList{QStringLiteral("点击登录")});
         QCOMPARE(banner.accessibleName(), QStringLiteral("点击登录"));
+    }
+    // The card is dark in either scheme: its texts are white there, also while the window is
+    // inactive or the banner disabled (behind the login sheet).
+    void bannerTextIsWhiteInEitherScheme_data()
+    {
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("light, signed in") << ColorScheme::light << true;
+        QTest::newRow("dark, signed in") << ColorScheme::dark << true;
+        QTest::newRow("light, signed out") << ColorScheme::light << false;
+        QTest::newRow("dark, signed out") << ColorScheme::dark << false;
+    }
+    void bannerTextIsWhiteInEitherScheme()
+    {
+        QFETCH(ColorScheme, scheme);
+        QFETCH(bool, signedIn);
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(tovixPalette(scheme));
+        SettingsKeys::setMainUser(signedIn ? user(QStringLiteral("Ann"), 1, 5) : MainUserPtr());
+        UserBanner banner(QIcon(), QStringLiteral("剩余额度"));
+        const QList<QLabel *> labels = banner.findChildren<QLabel *>();
+        QVERIFY(!labels.isEmpty());
+        for (QLabel *label : labels) {
+            label->ensurePolished();
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                QCOMPARE(label->palette().color(group, label->foregroundRole()), QColor(Qt::white));
+        }
+        QApplication::setPalette(before);
     }
 
     void avatarAddress_data()

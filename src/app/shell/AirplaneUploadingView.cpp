@@ -41,25 +41,14 @@ AirplaneUploadingView::AirplaneUploadingView(QWidget *host, GlobalKeys &keys, co
                                              Scheduler scheduler)
     : QWidget(host), m_keys(keys), m_schedule(std::move(scheduler)), m_buildPanel(panel),
       // The backdrop takes no click of its own: its clicks reach this layer, which puts the upload away.
-      m_backdrop(new DimmingOverlay(this, 0, backdropOpacity)), m_panelLayer(new PanelLayer(this)),
-      m_plane(new AirplaneLoadingView(planeHeight, this)), m_flight(new QPropertyAnimation(m_plane, "pos", this))
+      m_backdrop(new DimmingOverlay(this, 0, backdropOpacity)), m_panelLayer(new PanelLayer(this))
 {
     setObjectName(QStringLiteral("AirplaneUploadingView"));
-    m_plane->setAttribute(Qt::WA_TransparentForMouseEvents);
-    OverlayLayer::setLayer(m_plane, 2);
-    m_flight->setDuration(springDurationMs);
-    m_flight->setEasingCurve(springEasing());
-    connect(m_flight, &QPropertyAnimation::finished, this, [this] {
-        if (!m_uploading && !m_needFly)
-            m_plane->hide(); // parked: nothing to draw
-    });
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
     host->installEventFilter(this);
     setGeometry(QRect(QPoint(0, 0), host->size()));
     OverlayLayer::setLayer(this, layer);
-    placePlane(false);
-    m_plane->hide();
 
     connect(&keys, &GlobalKeys::uploadingFlagChanged, this, &AirplaneUploadingView::uploadingChanged);
     if (keys.uploadingFlag())
@@ -81,6 +70,31 @@ QPointF AirplaneUploadingView::planeTarget() const
     return planeCenter(size(), m_uploading, m_needFly);
 }
 
+AirplaneLoadingView *AirplaneUploadingView::plane()
+{
+    if (m_plane)
+        return m_plane;
+    m_plane = new AirplaneLoadingView(planeHeight, this);
+    m_plane->setAttribute(Qt::WA_TransparentForMouseEvents);
+    OverlayLayer::setLayer(m_plane, 2);
+    m_flight = new QPropertyAnimation(m_plane, "pos", this);
+    m_flight->setDuration(springDurationMs);
+    m_flight->setEasingCurve(springEasing());
+    connect(m_flight, &QPropertyAnimation::finished, this, [this] {
+        if (!m_uploading && !m_needFly)
+            m_plane->hide(); // parked: nothing to draw
+    });
+    // Parked, as a plane at rest is: an upload starting now flies it in from there.
+    m_plane->move(planeTopLeft(planeCenter(size(), false, false)));
+    m_plane->hide();
+    return m_plane;
+}
+
+QPoint AirplaneUploadingView::planeTopLeft(QPointF center) const
+{
+    return (center - QPointF(planeHeight / 2.0, planeHeight / 2.0)).toPoint();
+}
+
 void AirplaneUploadingView::uploadingChanged(bool uploading)
 {
     if (uploading == m_uploading)
@@ -96,7 +110,7 @@ void AirplaneUploadingView::uploadingChanged(bool uploading)
         }
         show();
         OverlayLayer::restack(parentWidget());
-        m_plane->show();
+        plane()->show();
     } else {
         // Fixed now: the reset lands even when an upload has started again meanwhile.
         QPointer<AirplaneUploadingView> self(this);
@@ -116,15 +130,17 @@ void AirplaneUploadingView::resetFlight()
     if (m_uploading)
         return; // the plane stays in the middle; it goes straight to rest when this upload ends
     placePlane(false);
-    m_plane->hide();
+    if (m_plane)
+        m_plane->hide();
     delete m_panel.data();
     hide();
 }
 
 void AirplaneUploadingView::placePlane(bool animated)
 {
-    const QPointF center = planeTarget();
-    const QPoint topLeft = (center - QPointF(planeHeight / 2.0, planeHeight / 2.0)).toPoint();
+    if (!m_plane)
+        return; // none yet: it is made parked, where a plane at rest is
+    const QPoint topLeft = planeTopLeft(planeTarget());
     m_flight->stop();
     if (animated && isVisible()) {
         m_flight->setStartValue(m_plane->pos());
@@ -140,8 +156,8 @@ bool AirplaneUploadingView::eventFilter(QObject *watched, QEvent *event)
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(QRect(QPoint(0, 0), parentWidget()->size()));
         // Follows the new size; a flight under way keeps flying, to the new place.
-        if (m_flight->state() == QAbstractAnimation::Running)
-            m_flight->setEndValue((planeTarget() - QPointF(planeHeight / 2.0, planeHeight / 2.0)).toPoint());
+        if (m_flight && m_flight->state() == QAbstractAnimation::Running)
+            m_flight->setEndValue(planeTopLeft(planeTarget()));
         else
             placePlane(false);
     }

@@ -38,7 +38,9 @@ public:
     bool needFly() const { return m_needFly; }
     // The centre the plane is at or flying to.
     QPointF planeTarget() const;
-    AirplaneLoadingView *plane() const { return m_plane; }
+    // The plane, made at the first upload or the first ask: reading its animation is work the
+    // window's start does not need.
+    AirplaneLoadingView *plane();
     // This upload's panel (null at rest).
     QWidget *panel() const { return m_panel; }
 
@@ -58,6 +60,7 @@ private:
     void resetFlight();
     // Puts the plane on its place for the current state: flown there (the spring) or at once.
     void placePlane(bool animated);
+    QPoint planeTopLeft(QPointF center) const;
 
     GlobalKeys &m_keys;
     Scheduler m_schedule;
@@ -65,8 +68,8 @@ private:
     FadingOverlay *m_backdrop;
     FadingOverlay *m_panelLayer;
     QPointer<QWidget> m_panel;
-    AirplaneLoadingView *m_plane;
-    QPropertyAnimation *m_flight;
+    AirplaneLoadingView *m_plane = nullptr;
+    QPropertyAnimation *m_flight = nullptr;
     bool m_uploading = false;
     bool m_needFly = false;
 };

@@ -68,30 +68,11 @@ MainWindow::MainWindow(ThreeStore &store, GlobalKeys &keys, PageRegistry &pages,
     // Rendering the logo at each of the desktop's icon sizes takes a first frame several
     // milliseconds, and the frame does not show it: the icon follows the frame.
     afterFirstPaint(this, [this] { setWindowIcon(appMainLogo()); });
-    auto *host = new QWidget;
-    host->setObjectName(QStringLiteral("windowLayers"));
-    auto *layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-
-    m_split = new ThreeColumnsSplitView(ThreeColumnsSplitView::Column::three, store, keys, host);
-    m_sidebar = new SidebarModel(sidebarPages(), this);
-    for (const SidebarModel::Row &row : sidebarPages()) {
-        if (row.page.kind() != AppPage::Kind::createEmoji)
-            m_sidebar->setCount(row.page.kind(), pages.count(row.page.kind()));
-    }
-    connect(&pages, &PageRegistry::countChanged, this, [this](AppPage::Kind kind, int count) {
-        if (kind != AppPage::Kind::createEmoji) // its badge is always 0
-            m_sidebar->setCount(kind, count);
-    });
-    m_split->setSidebarModel(m_sidebar);
-    m_split->setSidebarFooter(buildAccountSection());
-    const auto build = [this](const AppPage &page, QWidget *parent) { return m_pages.createPage(page, parent); };
-    m_split->setCenterContent(build);
-    m_split->setDetailContent(build);
-    layout->addWidget(m_split);
-    // Applies the chosen language and colour scheme to everything inside.
-    setCentralWidget(new LanguageManagerView([host] { return host; }, this));
-
+    // The root puts the app's style and palette in place before it asks for its content, so each
+    // widget is polished once, in its final style, rather than again when the style changes.
+    auto *root = new LanguageManagerView([this] { return buildContent(); }, this);
+    setCentralWidget(root);
+    QWidget *host = root->content();
     m_login = new LoginSheet(host, [this](QWidget *parent) { return m_account.createLoginPage(parent); });
     m_toasts = installAppContainer(host);
     m_hint = new IntroHintView(host);
@@ -110,6 +91,33 @@ MainWindow::MainWindow(ThreeStore &store, GlobalKeys &keys, PageRegistry &pages,
 }
 
 MainWindow::~MainWindow() = default;
+
+// The window's layers under the overlays: the split view with its sidebar and account section.
+QWidget *MainWindow::buildContent()
+{
+    auto *host = new QWidget;
+    host->setObjectName(QStringLiteral("windowLayers"));
+    auto *layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_split = new ThreeColumnsSplitView(ThreeColumnsSplitView::Column::three, m_store, m_keys, host);
+    m_sidebar = new SidebarModel(sidebarPages(), this);
+    for (const SidebarModel::Row &row : sidebarPages()) {
+        if (row.page.kind() != AppPage::Kind::createEmoji)
+            m_sidebar->setCount(row.page.kind(), m_pages.count(row.page.kind()));
+    }
+    connect(&m_pages, &PageRegistry::countChanged, this, [this](AppPage::Kind kind, int count) {
+        if (kind != AppPage::Kind::createEmoji) // its badge is always 0
+            m_sidebar->setCount(kind, count);
+    });
+    m_split->setSidebarModel(m_sidebar);
+    m_split->setSidebarFooter(buildAccountSection());
+    const auto build = [this](const AppPage &page, QWidget *parent) { return m_pages.createPage(page, parent); };
+    m_split->setCenterContent(build);
+    m_split->setDetailContent(build);
+    layout->addWidget(m_split);
+    return host;
+}
 
 void MainWindow::openURL(const QString &text)
 {

@@ -59,6 +59,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QWidget *buildContent();
     void buildMenu();
     QWidget *buildAccountSection();
     void followStoredUser();

@@ -2,21 +2,76 @@
 
 #include "app/shell/ShellLog.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QThread>
 #include <QTimer>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kConnectTimeoutMs = 1000;
 constexpr int kWriteTimeoutMs = 2000;
+constexpr int kLockTimeoutMs = 5000;
 const char *const kSchemes[] = {"drovane", "tovix"};
+
+// An advisory lock on a file of the runtime folder, there while it is held. The system lets go of
+// the lock when the process ends however it ends, so no stale lock outlives a crash; and taking
+// it writes nothing, where a lock file's contents, synced to disk, held every start up.
+class StartLock
+{
+public:
+    explicit StartLock(QString path) : m_path(QFile::encodeName(path)) {}
+    ~StartLock()
+    {
+        if (m_fd < 0)
+            return;
+        ::unlink(m_path.constData()); // before the release, so a waiting start finds it gone
+        ::close(m_fd);
+    }
+    StartLock(const StartLock &) = delete;
+    StartLock &operator=(const StartLock &) = delete;
+
+    bool tryLock(int timeoutMs)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        for (;;) {
+            const int fd = ::open(m_path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0)
+                return false;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                // The file a start before us removed as it let go is no lock: take the path's own.
+                struct stat held {}, named {};
+                if (::fstat(fd, &held) == 0 && ::stat(m_path.constData(), &named) == 0 && held.st_dev == named.st_dev
+                    && held.st_ino == named.st_ino) {
+                    m_fd = fd;
+                    return true;
+                }
+            } else if (errno != EWOULDBLOCK && errno != EINTR) {
+                ::close(fd);
+                return false;
+            }
+            ::close(fd);
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(10);
+        }
+    }
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+};
 
 } // namespace
 
@@ -31,6 +86,12 @@ QString SingleInstance::serverName()
     if (runtime.isEmpty())
         return {};
     return QDir(runtime).filePath(QStringLiteral("app.tovix.Tovix-%1").arg(::getuid()));
+}
+
+QString SingleInstance::lockName()
+{
+    const QString server = serverName();
+    return server.isEmpty() ? QString() : server + QStringLiteral(".lock");
 }
 
 std::optional<QString> SingleInstance::acceptedURL(QByteArrayView text)
@@ -58,9 +119,8 @@ SingleInstance::Role SingleInstance::start(const std::optional<QString> &url)
         return Role::failed;
     }
     // Two starts at the same moment must not both decide to listen.
-    QLockFile lock(name + QStringLiteral(".lock"));
-    lock.setStaleLockTime(10000);
-    if (!lock.tryLock(5000))
+    StartLock lock(lockName());
+    if (!lock.tryLock(kLockTimeoutMs))
         qCWarning(lcShell) << "Single instance: the start lock is held; going on without it";
     if (forward(url))
         return Role::forwarded;

@@ -29,6 +29,8 @@ public:
 
     // "<runtime dir>/app.tovix.Tovix-<uid>": the user's runtime folder ($XDG_RUNTIME_DIR, owner-only).
     static QString serverName();
+    // serverName() with ".lock": held while a start decides whether it listens.
+    static QString lockName();
 
     // The text of a URL of an accepted scheme ("drovane", "tovix"), written exactly so (no letter
     // case changed), valid UTF-8 of at most maxMessageBytes; anything else gives none.

@@ -101,6 +101,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(!view->isVisible());
         QVERIFY(!view->panel());
+        QVERIFY(!view->findChild<AirplaneLoadingView *>()); // read at the first ask, not with the window
         QVERIFY(!view->plane()->isRunning()); // parked: no frames drawn
 
         keys.setUploadingFlag(true);

@@ -3,12 +3,16 @@
 
 #include "ShellTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -119,6 +123,29 @@ private Q_SLOTS:
         QTRY_COMPARE(log.lines().filter(QStringLiteral("dropped a start's message")).size(), 2);
         QTest::qWait(50);
         QCOMPARE(activated.count(), 2);
+    }
+
+    // A start waits while another start holds the lock (here another process's, for 300 ms),
+    // then goes on, and leaves no lock file behind.
+    void waitsForAStartUnderWay()
+    {
+        const int held = ::open(QFile::encodeName(SingleInstance::lockName()).constData(), O_RDWR | O_CREAT, 0600);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+        std::thread other([held] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ::close(held);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        SingleInstance waiting;
+        const SingleInstance::Role role = waiting.start(std::nullopt);
+        const qint64 waited = clock.elapsed();
+        other.join();
+        QCOMPARE(role, SingleInstance::Role::primary);
+        QVERIFY2(waited >= 290, qPrintable(QString::number(waited)));
+        QVERIFY2(waited < 4000, qPrintable(QString::number(waited)));
+        QVERIFY(!QFileInfo::exists(SingleInstance::lockName()));
     }
 
     // A socket left by an instance that died does not keep the next one from listening.
