@@ -26,7 +26,7 @@ namespace {
 // runs. Drawn once per rect of it, the painter clipped to that rect, a band stays one run a row.
 // `draw` gets the part of `area` in the rect (rounded out to whole points: the clip cuts it).
 // A clip of many rects (a path's) is taken as it is.
-constexpr int kMostPieces = 16;
+constexpr int kMostPieces = 64;
 
 void eachPiece(QPainter &painter, const QRect &area, const std::function<void(const QRect &)> &draw)
 {
