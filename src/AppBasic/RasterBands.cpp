@@ -1,10 +1,10 @@
 #include "AppBasic/RasterBands.h"
 
+#include <QCache>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
-#include <QPixmapCache>
 #include <QRegion>
 
 #include <algorithm>
@@ -27,6 +27,9 @@ namespace {
 // `draw` gets the part of `area` in the rect (rounded out to whole points: the clip cuts it).
 // A clip of many rects (a path's) is taken as it is.
 constexpr int kMostPieces = 64;
+
+// What the cached pictures may take together.
+constexpr qsizetype kPictureBytes = 16 * 1024 * 1024;
 
 void eachPiece(QPainter &painter, const QRect &area, const std::function<void(const QRect &)> &draw)
 {
@@ -124,18 +127,20 @@ void drawImage(QPainter &painter, const QPoint &at, const QImage &image)
 
 QPixmap picture(const QString &key, const QSize &size, qreal ratio, const std::function<void(QPainter &)> &draw)
 {
-    const QString fullKey = QStringLiteral("RasterBands %1 %2x%3@%4").arg(key).arg(size.width()).arg(size.height()).arg(ratio);
-    QPixmap pixmap;
-    if (QPixmapCache::find(fullKey, &pixmap))
-        return pixmap;
-    pixmap = QPixmap((QSizeF(size) * ratio).toSize());
+    // Kept apart from QPixmapCache, so that pictures never push out the icons kept there.
+    static QCache<QString, QPixmap> pictures(kPictureBytes);
+    const QString fullKey = QStringLiteral("%1 %2x%3@%4").arg(key).arg(size.width()).arg(size.height()).arg(ratio);
+    if (const QPixmap *kept = pictures.object(fullKey))
+        return *kept;
+    QPixmap pixmap((QSizeF(size) * ratio).toSize());
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     {
         QPainter p(&pixmap);
         draw(p);
     }
-    QPixmapCache::insert(fullKey, pixmap);
+    const qsizetype bytes = qsizetype(pixmap.width()) * pixmap.height() * 4;
+    pictures.insert(fullKey, new QPixmap(pixmap), qsizetype(std::min<qsizetype>(bytes, kPictureBytes)));
     return pixmap;
 }
 

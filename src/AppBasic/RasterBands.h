@@ -33,8 +33,8 @@ void drawImage(QPainter &painter, const QPoint &at, const QImage &image);
 
 // An antialiased shape gives the engine several runs of pixels a row, so even a small circle goes
 // to the pool, and bands thin enough to stay under it cost more than the pool. What `draw` paints
-// into a transparent picture of `size` points at `ratio` instead, once, kept in QPixmapCache under
-// `key` (with the size and ratio); copied unscaled (drawPixmap above), it blends in place. `key`
+// into a transparent picture of `size` points at `ratio` instead, once, kept in a cache of its own
+// under `key` (with the size and ratio); copied unscaled (drawPixmap above), it blends in place. `key`
 // names everything the drawing depends on: colours, shape, the picture drawn in it.
 QPixmap picture(const QString &key, const QSize &size, qreal ratio, const std::function<void(QPainter &)> &draw);
 

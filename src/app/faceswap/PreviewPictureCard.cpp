@@ -1,6 +1,5 @@
 #include "app/faceswap/PreviewPictureCard.h"
 
-#include "AppBasic/RasterBands.h"
 #include "UIKit/Color.h"
 #include "UIKit/KitIcon.h"
 
@@ -131,29 +130,22 @@ void PreviewPictureCard::request()
 void PreviewPictureCard::paintEvent(QPaintEvent *event)
 {
     CardFrame::paintEvent(event);
-    // The rounded picture is drawn once per size and copied, at the fade's opacity: under the
-    // round clip, a stretched picture goes to Qt's pool at every repaint (see RasterBands.h).
-    const qreal ratio = devicePixelRatioF();
-    const QString key = m_image.isNull() ? QStringLiteral("preview symbol ") + Color::appGray158().name(QColor::HexArgb) : QStringLiteral("preview %1").arg(m_image.cacheKey());
-    const QPixmap picture = RasterBands::picture(key, size(), ratio, [&](QPainter &p) {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-        p.setClipPath(clip);
-        if (m_image.isNull()) {
-            const qreal side = std::min(width(), height()) * kSymbolShare;
-            const QRectF symbol(QPointF((width() - side) / 2, (height() - side) / 2), QSizeF(side, side));
-            p.drawImage(symbol, kitIconImage(QStringLiteral("photo"), symbol.size().toSize(), ratio, Color::appGray158()));
-            return;
-        }
-        const QSizeF fitted = m_image.deviceIndependentSize().scaled(QSizeF(size()), Qt::KeepAspectRatio);
-        p.drawImage(QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted), m_image);
-    });
     QPainter p(this);
-    if (!m_image.isNull())
-        p.setOpacity(m_opacity);
-    RasterBands::drawPixmap(p, QPoint(0, 0), picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    p.setClipPath(clip);
+    if (m_image.isNull()) {
+        const qreal side = std::min(width(), height()) * kSymbolShare;
+        const QRectF symbol(QPointF((width() - side) / 2, (height() - side) / 2), QSizeF(side, side));
+        p.drawImage(symbol, kitIconImage(QStringLiteral("photo"), symbol.size().toSize(), devicePixelRatioF(),
+                                         Color::appGray158()));
+        return;
+    }
+    p.setOpacity(m_opacity);
+    const QSizeF fitted = m_image.deviceIndependentSize().scaled(QSizeF(size()), Qt::KeepAspectRatio);
+    p.drawImage(QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted), m_image);
 }
 
 void PreviewPictureCard::showEvent(QShowEvent *event)
