@@ -74,6 +74,7 @@ QT_QPA_PLATFORM=offscreen run "$build/bench/network/bench_network"
 QT_QPA_PLATFORM=offscreen run "$build/bench/markdown/bench_markdown"
 QT_QPA_PLATFORM=offscreen run "$build/bench/grid/bench_grid"
 QT_QPA_PLATFORM=offscreen run "$build/bench/tasklist/bench_tasklist"
+QT_QPA_PLATFORM=offscreen run "$build/bench/paint/bench_paint"
 echo "== stall suites under Xvfb"
 QT_QPA_PLATFORM=xcb "$build/tests/UIKit/tst_RemoteImageGrid" sixHundredPicturesIntoAGrid >"$work/grid.txt" 2>&1 || true
 QT_QPA_PLATFORM=xcb "$build/tests/overlay/tst_Toasts" manyToastsFromFourThreadsNeverStallTheGuiThread >"$work/toasts.txt" 2>&1 || true

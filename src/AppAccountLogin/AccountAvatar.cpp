@@ -1,6 +1,7 @@
 #include "AppAccountLogin/AccountAvatar.h"
 
 #include "AppAccountLogin/ModuleBundle.h"
+#include "AppBasic/RasterBands.h"
 #include "UIKit/Color.h"
 #include "UIKit/KitIcon.h"
 #include "platform/ImageLoader.h"
@@ -30,10 +31,16 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
+        // The disc is drawn once per colour and copied (see RasterBands.h).
+        const QColor disc = palette().color(QPalette::Window);
+        p.drawPixmap(QPointF(0, 0), RasterBands::picture(QStringLiteral("pencil disc ") + disc.name(QColor::HexArgb), size(),
+                                                         devicePixelRatioF(), [&](QPainter &q) {
+            q.setRenderHint(QPainter::Antialiasing);
+            q.setPen(Qt::NoPen);
+            q.setBrush(disc);
+            q.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        }));
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(palette().color(QPalette::Window));
-        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
         kitIcon(QStringLiteral("pencil.line"), Color::appRed()).paint(&p, rect().adjusted(10, 10, -10, -10));
         if (hasFocus()) {
             p.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
@@ -126,38 +133,62 @@ void AccountAvatar::paintEvent(QPaintEvent *)
         m_drawnOpacity = m_opacity;
         m_drawnImage = m_image.cacheKey();
     }
-    QPainter(this).drawImage(QPointF(0, 0), m_drawn);
+    QPainter p(this);
+    RasterBands::drawImage(p, QPoint(0, 0), m_drawn);
 }
 
 void AccountAvatar::paintBadge(QPainter &p) const
 {
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Antialiased circles go to Qt's pool at every drawing (see RasterBands.h): the shadow, the
+    // logo on white and the ring are the same for every badge of a size, so they are drawn once
+    // for all of them and copied in here, unscaled.
+    const qreal ratio = devicePixelRatioF();
     const QRectF badge = badgeRect();
-    // The shadow: grey at 30 %, fading out over its reach.
-    for (int i = kShadow; i > 0; i -= 2) {
-        QColor shade(128, 128, 128, int(0.3 * 255 * (1.0 - qreal(i) / kShadow) / 3));
-        p.setPen(Qt::NoPen);
-        p.setBrush(shade);
-        p.drawEllipse(badge.adjusted(-i, -i, i, i));
-    }
+    const QString diameter = QString::number(m_diameter);
+    const auto copy = [&](const QString &key, const std::function<void(QPainter &)> &draw) {
+        p.drawPixmap(QPointF(0, 0), RasterBands::picture(key, this->size(), ratio, [&](QPainter &q) {
+            q.setRenderHint(QPainter::Antialiasing);
+            q.setRenderHint(QPainter::SmoothPixmapTransform);
+            draw(q);
+        }));
+    };
     QPainterPath circle;
     circle.addEllipse(badge);
-    p.save();
-    p.setClipPath(circle);
+    // The shadow: grey at 30 %, fading out over its reach.
+    copy(QStringLiteral("avatar shadow ") + diameter, [&](QPainter &q) {
+        q.setPen(Qt::NoPen);
+        for (int i = kShadow; i > 0; i -= 2) {
+            q.setBrush(QColor(128, 128, 128, int(0.3 * 255 * (1.0 - qreal(i) / kShadow) / 3)));
+            q.drawEllipse(badge.adjusted(-i, -i, i, i));
+        }
+    });
     if (m_image.isNull() || m_opacity < 1.0) {
-        p.fillRect(badge, Qt::white);
-        const qreal side = m_diameter * 0.7;
-        const QRectF logo(badge.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
-        m_logo.paint(&p, logo.toRect(), Qt::AlignCenter);
+        copy(QStringLiteral("avatar logo %1 %2").arg(diameter).arg(m_logo.cacheKey()), [&](QPainter &q) {
+            q.setClipPath(circle);
+            q.fillRect(badge, Qt::white);
+            const qreal side = m_diameter * 0.7;
+            const QRectF logo(badge.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+            m_logo.paint(&q, logo.toRect(), Qt::AlignCenter);
+        });
     }
     if (!m_image.isNull()) {
         p.setOpacity(m_opacity);
-        p.drawImage(badge, m_image);
+        if (m_image.deviceIndependentSize() == badge.size()) {
+            // The loader rounds the picture's corners: copied as it is, it needs no clip.
+            p.drawImage(badge.topLeft(), m_image);
+        } else {
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setClipPath(circle);
+            p.drawImage(badge, m_image);
+            p.restore();
+        }
         p.setOpacity(1.0);
     }
-    p.restore();
-    p.setPen(QPen(Qt::white, kStroke, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(badge);
+    copy(QStringLiteral("avatar ring ") + diameter, [&](QPainter &q) {
+        q.setPen(QPen(Qt::white, kStroke, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        q.setBrush(Qt::NoBrush);
+        q.drawEllipse(badge);
+    });
 }

@@ -5,6 +5,7 @@
 #include "AppAccountLogin/LoginSheets.h"
 #include "AppAccountLogin/ModuleBundle.h"
 #include "AppAccountLogin/ProfileEditor.h"
+#include "AppBasic/RasterBands.h"
 #include "UIKit/ActivityIndicator.h"
 #include "UIKit/Color.h"
 #include "UIKit/KitIcon.h"
@@ -56,15 +57,20 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        // Drawn once and copied: an antialiased ellipse goes to Qt's pool (see RasterBands.h).
+        const QColor middle = Color::appThemeColor(), edge = Color::appDeepTeal();
+        const QString key = QStringLiteral("avatar backdrop %1 %2").arg(middle.name(QColor::HexArgb), edge.name(QColor::HexArgb));
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QRadialGradient glow(rect().center(), 135);
-        glow.setColorAt(0, Color::appThemeColor());
-        glow.setColorAt(0.55, Color::appDeepTeal());
-        glow.setColorAt(1, QColor(0, 0, 0, 0));
-        p.setPen(Qt::NoPen);
-        p.setBrush(glow);
-        p.drawEllipse(rect());
+        RasterBands::drawPixmap(p, QPoint(0, 0), RasterBands::picture(key, size(), devicePixelRatioF(), [&](QPainter &q) {
+            q.setRenderHint(QPainter::Antialiasing);
+            QRadialGradient glow(rect().center(), 135);
+            glow.setColorAt(0, middle);
+            glow.setColorAt(0.55, edge);
+            glow.setColorAt(1, QColor(0, 0, 0, 0));
+            q.setPen(Qt::NoPen);
+            q.setBrush(glow);
+            q.drawEllipse(rect());
+        }));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "AppAccountLogin/AccountPanel.h"
 #include "AppAccountLogin/LoginSheets.h"
 #include "AppAccountLogin/ModuleBundle.h"
+#include "AppBasic/RasterBands.h"
 #include "UIKit/Color.h"
 #include "language/LanguageSettings.h"
 #include "language/Localized.h"
@@ -125,26 +126,38 @@ QSize UserBanner::sizeHint() const
 
 void UserBanner::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The card is drawn once per size, colours and press, and copied: under its round clip, the
+    // gradient and the watermark would go to Qt's pool at every repaint (see RasterBands.h).
     const qreal scale = isDown() ? 0.96 : 1.0;
-    p.translate(width() / 2.0, height() / 2.0);
-    p.scale(scale, scale);
-    p.translate(-width() / 2.0, -height() / 2.0);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), 10, 10);
-    p.setClipPath(card);
-    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-    gradient.setColorAt(0, Color::appSlate());
-    gradient.setColorAt(1, Color::appDeepTeal());
-    p.fillPath(card, gradient);
-    // The watermark, partly past the top-trailing edge.
-    p.setOpacity(0.3);
-    m_logo.paint(&p, QRect(width() - 120 + 20, -30, 120, 120));
-    p.setOpacity(1.0);
+    const QColor from = Color::appSlate(), to = Color::appDeepTeal();
+    const QString key = QStringLiteral("user banner %1 %2 %3 %4")
+                            .arg(from.name(QColor::HexArgb), to.name(QColor::HexArgb))
+                            .arg(m_logo.cacheKey())
+                            .arg(scale);
+    const auto inCard = [this, scale](QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.translate(width() / 2.0, height() / 2.0);
+        p.scale(scale, scale);
+        p.translate(-width() / 2.0, -height() / 2.0);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()), 10, 10);
+        return card;
+    };
+    QPainter p(this);
+    RasterBands::drawPixmap(p, QPoint(0, 0), RasterBands::picture(key, size(), devicePixelRatioF(), [&](QPainter &q) {
+        const QPainterPath card = inCard(q);
+        q.setClipPath(card);
+        QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+        gradient.setColorAt(0, from);
+        gradient.setColorAt(1, to);
+        q.fillPath(card, gradient);
+        // The watermark, partly past the top-trailing edge.
+        q.setOpacity(0.3);
+        m_logo.paint(&q, QRect(width() - 120 + 20, -30, 120, 120));
+    }));
     if (hasFocus()) {
-        p.setClipping(false);
+        const QPainterPath card = inCard(p);
         p.setPen(QPen(Color::appThemeColor(), 2));
         p.drawPath(card);
     }

@@ -5,9 +5,12 @@
 
 #include <functional>
 
-class QColor;
+class QBrush;
+class QImage;
 class QPainter;
 class QPixmap;
+class QSize;
+class QString;
 
 // Qt's raster engine hands a blend of about a hundred rows or more to its shared thread pool in
 // pieces and waits for them all. On a busy machine the hand-off costs more than the blend: a
@@ -19,11 +22,21 @@ namespace RasterBands {
 // Device rows per band: under the engine's threshold.
 inline constexpr int deviceRows = 64;
 
-// `rect` filled with `color` (at the painter's opacity), as QPainter::fillRect does.
-void fillRect(QPainter &painter, const QRect &rect, const QColor &color);
+// `rect` filled with `brush` (a colour or a gradient, at the painter's opacity), as
+// QPainter::fillRect does.
+void fillRect(QPainter &painter, const QRect &rect, const QBrush &brush);
 
 // `pixmap` drawn unscaled with its top left at `at`, as QPainter::drawPixmap does.
 void drawPixmap(QPainter &painter, const QPoint &at, const QPixmap &pixmap);
+// The same for an image, as QPainter::drawImage does.
+void drawImage(QPainter &painter, const QPoint &at, const QImage &image);
+
+// An antialiased shape gives the engine several runs of pixels a row, so even a small circle goes
+// to the pool, and bands thin enough to stay under it cost more than the pool. What `draw` paints
+// into a transparent picture of `size` points at `ratio` instead, once, kept in a cache of its own
+// under `key` (with the size and ratio); copied unscaled (drawPixmap above), it blends in place. `key`
+// names everything the drawing depends on: colours, shape, the picture drawn in it.
+QPixmap picture(const QString &key, const QSize &size, qreal ratio, const std::function<void(QPainter &)> &draw);
 
 // `draw` run once per band of `area`, the painter clipped to the band: for drawing that is not
 // ours (a style's), which paints the same pixels whatever part of it is clipped away.

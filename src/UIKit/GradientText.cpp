@@ -1,5 +1,7 @@
 #include "UIKit/GradientText.h"
 
+#include "AppBasic/RasterBands.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QStyle>
@@ -55,19 +57,34 @@ void GradientText::paintEvent(QPaintEvent *)
 {
     if (m_text.isEmpty())
         return;
-    QPainter p(this);
     const QFontMetrics metrics = fontMetrics();
     const QString shown = metrics.elidedText(m_text, Qt::ElideRight, width());
     const QRect bounds = QStyle::alignedRect(layoutDirection(), m_alignment,
                                              QSize(metrics.horizontalAdvance(shown), metrics.height()), rect());
-    // The stops spread over the text, whatever the widget's width.
-    QLinearGradient fill(QPointF(bounds.left() + m_gradient.start().x() * bounds.width(),
-                                 bounds.top() + m_gradient.start().y() * bounds.height()),
-                         QPointF(bounds.left() + m_gradient.finalStop().x() * bounds.width(),
-                                 bounds.top() + m_gradient.finalStop().y() * bounds.height()));
-    fill.setStops(m_gradient.stops().isEmpty() ? QGradientStops{{0, palette().color(QPalette::WindowText)},
-                                                                {1, palette().color(QPalette::WindowText)}}
-                                               : m_gradient.stops());
-    p.setPen(QPen(QBrush(fill), 1));
-    p.drawText(bounds, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    const QGradientStops stops = m_gradient.stops().isEmpty()
+        ? QGradientStops{{0, palette().color(QPalette::WindowText)}, {1, palette().color(QPalette::WindowText)}}
+        : m_gradient.stops();
+    // Glyphs blended through a gradient go to Qt's pool (see RasterBands.h): the text is drawn
+    // once per look and copied.
+    QString key = QStringLiteral("gradient text %1 %2,%3 %4,%5 %6,%7 %8")
+                      .arg(font().key())
+                      .arg(bounds.x()).arg(bounds.y())
+                      .arg(m_gradient.start().x()).arg(m_gradient.start().y())
+                      .arg(m_gradient.finalStop().x()).arg(m_gradient.finalStop().y())
+                      .arg(shown);
+    for (const QGradientStop &stop : stops)
+        key += QStringLiteral(" %1 %2").arg(stop.first).arg(stop.second.name(QColor::HexArgb));
+    QPainter p(this);
+    RasterBands::drawPixmap(p, QPoint(0, 0), RasterBands::picture(key, size(), devicePixelRatioF(), [&](QPainter &q) {
+        // The stops spread over the text, whatever the widget's width.
+        QLinearGradient fill(QPointF(bounds.left() + m_gradient.start().x() * bounds.width(),
+                                     bounds.top() + m_gradient.start().y() * bounds.height()),
+                             QPointF(bounds.left() + m_gradient.finalStop().x() * bounds.width(),
+                                     bounds.top() + m_gradient.finalStop().y() * bounds.height()));
+        fill.setStops(stops);
+        q.setFont(font());
+        q.setLayoutDirection(layoutDirection());
+        q.setPen(QPen(QBrush(fill), 1));
+        q.drawText(bounds, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }));
 }

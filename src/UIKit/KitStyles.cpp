@@ -1,5 +1,6 @@
 #include "UIKit/KitStyles.h"
 
+#include "AppBasic/RasterBands.h"
 #include "UIKit/CachedShadow.h"
 
 #include <QApplication>
@@ -90,8 +91,9 @@ void drawNinePatch(QPainter &p, const QRect &target, const QImage &tile, int cor
     const qreal r = tile.devicePixelRatio();
     const qreal far = tile.deviceIndependentSize().width() - c; // where the far corner starts in the tile
     const qreal farDown = tile.deviceIndependentSize().height() - c;
+    // A stretched part is a texture fill of a run a row: the long sides and the middle in bands.
     const auto part = [&](const QRect &to, const QRectF &from) {
-        p.drawImage(to, tile, QRectF(from.topLeft() * r, from.size() * r));
+        RasterBands::clipped(p, to, [&] { p.drawImage(to, tile, QRectF(from.topLeft() * r, from.size() * r)); });
     };
     const int w = target.width() - 2 * c, h = target.height() - 2 * c;
     const int left = target.left(), top = target.top(), right = target.right() - c + 1, bottom = target.bottom() - c + 1;

@@ -1,5 +1,6 @@
 #include "UIKit/RemoteImageView.h"
 
+#include "AppBasic/RasterBands.h"
 #include "UIKit/KitIcon.h"
 #include "UIKit/KitStyles.h"
 #include "UIKit/RepaintBatch.h"
@@ -335,9 +336,9 @@ void RemoteImageView::paintEvent(QPaintEvent *)
     QPainter p(this);
     // The placeholder goes when the picture arrives; the picture fades in over the background.
     if (m_image.isNull()) {
-        p.drawPixmap(0, 0, placeholderPixmap());
+        RasterBands::drawPixmap(p, QPoint(0, 0), placeholderPixmap());
         return;
     }
     p.setOpacity(m_opacity);
-    p.drawImage(0, 0, displayImage());
+    RasterBands::drawImage(p, QPoint(0, 0), displayImage());
 }

@@ -1,6 +1,7 @@
 #include "platform/LottieWidget.h"
 
 #include "AppBasic/Dispatch.h"
+#include "AppBasic/RasterBands.h"
 
 #include <rlottie.h>
 
@@ -163,8 +164,14 @@ void LottieWidget::paintEvent(QPaintEvent *)
     if (m_image.isNull())
         return;
     QPainter p(this);
+    // A frame made at the widget's size is copied in bands (see RasterBands.h); one of another
+    // size (until the next is made after a resize) is stretched.
+    if (m_image.deviceIndependentSize() == QSizeF(size())) {
+        RasterBands::drawImage(p, QPoint(0, 0), m_image);
+        return;
+    }
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(rect()), m_image);
+    RasterBands::clipped(p, rect(), [&] { p.drawImage(QRectF(rect()), m_image); });
 }
 
 void LottieWidget::showEvent(QShowEvent *event)

@@ -159,14 +159,14 @@ void CreateNewEmoji::setUploading(bool uploading)
     Q_EMIT uploadingChanged(uploading);
 }
 
-void CreateNewEmoji::paintEvent(QPaintEvent *)
+void CreateNewEmoji::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     QLinearGradient g(rect().topLeft(), rect().bottomRight());
     g.setColorAt(0, QColor(0x1B, 0x1F, 0x3B));
     g.setColorAt(0.55, QColor(0x2A, 0x16, 0x3F));
     g.setColorAt(1, QColor(0x08, 0x2F, 0x3A));
-    p.fillRect(rect(), g);
+    RasterBands::fillRect(p, event->rect(), g);
 }
 
 void CreateNewEmoji::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,6 @@
 #include "app/faceswap/FluidGradientView.h"
 
+#include "AppBasic/RasterBands.h"
 #include "UIKit/SharedClock.h"
 
 #include <QPainter>
@@ -266,5 +267,5 @@ void FluidGradientView::paintEvent(QPaintEvent *)
     if (m_colors.isEmpty())
         return;
     QPainter p(this);
-    p.drawImage(QPointF(0, 0), framePixels());
+    RasterBands::drawImage(p, QPoint(0, 0), framePixels());
 }

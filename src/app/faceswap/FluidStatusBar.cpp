@@ -1,5 +1,6 @@
 #include "app/faceswap/FluidStatusBar.h"
 
+#include "AppBasic/RasterBands.h"
 #include "UIKit/KitIcon.h"
 #include "UIKit/KitStyles.h"
 #include "language/LanguageSettings.h"
@@ -141,6 +142,6 @@ void FluidStatusBar::paintEvent(QPaintEvent *)
     refreshLayers();
     QPainter p(this);
     if (!colors().isEmpty())
-        p.drawImage(QPointF(0, 0), framePixels(&m_mask));
-    p.drawImage(QPointF(0, 0), m_overlay);
+        RasterBands::drawImage(p, QPoint(0, 0), framePixels(&m_mask));
+    RasterBands::drawImage(p, QPoint(0, 0), m_overlay);
 }

@@ -1,5 +1,6 @@
 #include "app/faceswap/StatuBarIconImageView.h"
 
+#include "AppBasic/RasterBands.h"
 #include "UIKit/KitIcon.h"
 #include "UIKit/RemoteImageView.h"
 
@@ -107,17 +108,21 @@ void StatuBarIconImageView::paintEvent(QPaintEvent *)
 {
     if (!m_url)
         return; // an empty frame casts no shadow
-    // The soft shadow around the circle: grey at 30 % fading out over the margin.
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    // The soft shadow around the circle: grey at 30 % fading out over the margin. Drawn once per
+    // size and copied, since an antialiased ellipse goes to Qt's pool (see RasterBands.h).
     const QRectF circle = QRectF(pictureRect());
-    const qreal radius = circle.width() / 2 + shadowMargin;
-    QRadialGradient shadow(circle.center(), radius);
-    const qreal inner = (circle.width() / 2) / radius;
-    shadow.setColorAt(0, kShadowGrey);
-    shadow.setColorAt(inner, kShadowGrey);
-    shadow.setColorAt(1, Qt::transparent);
-    p.setPen(Qt::NoPen);
-    p.setBrush(shadow);
-    p.drawEllipse(circle.center(), radius, radius);
+    const QString key = QStringLiteral("picture shadow %1,%2 %3").arg(circle.x()).arg(circle.y()).arg(circle.width());
+    QPainter p(this);
+    RasterBands::drawPixmap(p, QPoint(0, 0), RasterBands::picture(key, size(), devicePixelRatioF(), [&](QPainter &q) {
+        q.setRenderHint(QPainter::Antialiasing);
+        const qreal radius = circle.width() / 2 + shadowMargin;
+        QRadialGradient shadow(circle.center(), radius);
+        const qreal inner = (circle.width() / 2) / radius;
+        shadow.setColorAt(0, kShadowGrey);
+        shadow.setColorAt(inner, kShadowGrey);
+        shadow.setColorAt(1, Qt::transparent);
+        q.setPen(Qt::NoPen);
+        q.setBrush(shadow);
+        q.drawEllipse(circle.center(), radius, radius);
+    }));
 }

@@ -1,5 +1,6 @@
 #include "app/faceswap/TaskPictures.h"
 
+#include "AppBasic/RasterBands.h"
 #include "UIKit/ActivityIndicator.h"
 #include "UIKit/Color.h"
 #include "UIKit/KitIcon.h"
@@ -9,6 +10,9 @@
 
 #include <QHash>
 #include <QPainter>
+#include <QPainterPath>
+
+#include <functional>
 
 namespace {
 
@@ -179,31 +183,48 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+        // The symbol, the disc and the ring are drawn once per size and colours and copied: an
+        // antialiased circle goes to Qt's pool at every drawing (see RasterBands.h).
+        const qreal ratio = devicePixelRatioF();
         const QRectF circle = rect();
+        const auto copy = [&](const QString &key, const std::function<void(QPainter &)> &draw) {
+            QPainter p(this);
+            RasterBands::drawPixmap(p, QPoint(0, 0), RasterBands::picture(key, size(), ratio, [&](QPainter &q) {
+                q.setRenderHint(QPainter::Antialiasing);
+                draw(q);
+            }));
+        };
         if (!m_owner->m_url) {
-            QPainterPath clip;
-            clip.addEllipse(circle);
-            p.setClipPath(clip);
-            p.drawImage(circle, photoSymbol(size(), devicePixelRatioF(), Color::appGray158()));
+            const QColor tint = Color::appGray158();
+            copy(QStringLiteral("round symbol ") + tint.name(QColor::HexArgb), [&](QPainter &q) {
+                QPainterPath clip;
+                clip.addEllipse(circle);
+                q.setClipPath(clip);
+                q.drawImage(circle, photoSymbol(size(), ratio, tint));
+            });
             return;
         }
-        if (state() != State::Loaded)
-            p.setBrush(placeholderColor(this));
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(circle);
-        p.end();
+        if (state() != State::Loaded) {
+            const QColor fill = placeholderColor(this);
+            copy(QStringLiteral("round disc ") + fill.name(QColor::HexArgb), [&](QPainter &q) {
+                q.setPen(Qt::NoPen);
+                q.setBrush(fill);
+                q.drawEllipse(circle);
+            });
+        }
         RemoteImageView::paintEvent(event);
-        QPainter ring(this);
-        ring.setRenderHint(QPainter::Antialiasing);
         const qreal w = m_owner->m_borderWidth;
-        const QRectF path = circle.adjusted(w / 2, w / 2, -w / 2, -w / 2);
-        QLinearGradient stroke(path.topLeft(), path.topRight());
-        stroke.setStops(m_owner->m_border.stops());
-        ring.setPen(QPen(QBrush(stroke), w, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        ring.setBrush(Qt::NoBrush);
-        ring.drawEllipse(path);
+        QString ring = QStringLiteral("round ring %1").arg(w);
+        for (const QGradientStop &stop : m_owner->m_border.stops())
+            ring += QStringLiteral(" %1 %2").arg(stop.first).arg(stop.second.name(QColor::HexArgb));
+        copy(ring, [&](QPainter &q) {
+            const QRectF path = circle.adjusted(w / 2, w / 2, -w / 2, -w / 2);
+            QLinearGradient stroke(path.topLeft(), path.topRight());
+            stroke.setStops(m_owner->m_border.stops());
+            q.setPen(QPen(QBrush(stroke), w, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+            q.setBrush(Qt::NoBrush);
+            q.drawEllipse(path);
+        });
     }
 
 private:

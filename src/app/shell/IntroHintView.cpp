@@ -1,5 +1,6 @@
 #include "app/shell/IntroHintView.h"
 
+#include "AppBasic/RasterBands.h"
 #include "app/shell/IntroStep.h"
 #include "language/LanguageSettings.h"
 #include "language/Localized.h"
@@ -47,12 +48,17 @@ QRect IntroHintView::placement(const QSize &hostSize) const
 
 void IntroHintView::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath capsule;
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
+    // Drawn once per size and colour and copied: an antialiased shape goes to Qt's pool (see
+    // RasterBands.h), and the hint is repainted at every step of its fade.
     QColor fill = palette().color(QPalette::Highlight);
     fill.setAlphaF(0.92);
-    p.fillPath(capsule, fill);
+    QPainter p(this);
+    RasterBands::drawPixmap(p, QPoint(0, 0), RasterBands::picture(QStringLiteral("hint capsule ") + fill.name(QColor::HexArgb),
+                                                                  size(), devicePixelRatioF(), [&](QPainter &q) {
+        q.setRenderHint(QPainter::Antialiasing);
+        QPainterPath capsule;
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
+        q.fillPath(capsule, fill);
+    }));
 }
