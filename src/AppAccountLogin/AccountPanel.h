@@ -21,9 +21,9 @@ class QPushButton;
 // the profile editor), the name with its verification mark, and the tiles: quota, the creator's
 // extra tiles, the invitation link (a press copies it), invitations, the two rewards and sign-out
 // (the service's profile page over the panel, in the panel's own window; Esc or its exit button
-// puts it away). Refresh by its button or F5; Cancel hides
-// the shared sheet. The tiles start over (counts, dots) whenever the stored user changes as
-// MainUser equality sees it; other changes only update the values they show.
+// puts it away). Refresh by its button or F5; Cancel hides the shared sheet. The tiles start over
+// (counts, dots) whenever the stored user changes as MainUser equality sees it; other changes only
+// update the values they show.
 class AccountPanel : public QWidget
 {
     Q_OBJECT
