@@ -16,7 +16,6 @@
 #include "signin/SettingsKeys.h"
 
 #include <QDebug>
-#include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
@@ -174,6 +173,8 @@ AccountPanel::AccountPanel(QList<AccountTileModel> extraModels, const QIcon &log
 AccountPanel::~AccountPanel()
 {
     qDebug().noquote() << "UserView deinit";
+    // The page beside the panel goes with it.
+    delete m_web.data();
 }
 
 void AccountPanel::setRefresherForTesting(Refresher r)
@@ -269,6 +270,7 @@ void AccountPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeTiles();
+    placeWebPage();
 }
 
 void AccountPanel::showEvent(QShowEvent *event)
@@ -314,21 +316,44 @@ void AccountPanel::openEditor()
 
 void AccountPanel::openWebPage(const QString &address)
 {
+    closeWebPage();
+    // The page covers the panel inside the panel's window rather than opening a window of its own:
+    // no second window to make and map, and the covered panel is not painted. It sits beside the
+    // panel when the panel has a parent, so it keeps the window's colours, not the panel's dark ones.
+    QWidget *host = parentWidget() ? parentWidget() : this;
+    const QPointer<AccountPanel> self(this);
+    QWidget *page = makeAccountWebPage(QUrl(address, QUrl::StrictMode), AppEnviroment::AvaliableSchemes(),
+                                       [self] {
+                                           if (self)
+                                               self->closeWebPage();
+                                       },
+                                       host);
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->setAutoFillBackground(true);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), page);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &AccountPanel::closeWebPage);
+    m_web = page;
+    placeWebPage();
+    // Covered, the panel's controls stay out of reach of the keyboard too.
+    if (host != this)
+        setEnabled(false);
+    page->show();
+    page->raise();
+    page->setFocus(Qt::OtherFocusReason);
+}
+
+void AccountPanel::closeWebPage()
+{
+    if (!m_web)
+        return;
+    const QPointer<QWidget> page = std::exchange(m_web, nullptr);
+    setEnabled(true);
+    page->close();
+}
+
+void AccountPanel::placeWebPage()
+{
     if (m_web)
-        m_web->close();
-    auto *dialog = new QDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->resize(size());
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    const QPointer<QDialog> guard(dialog);
-    layout->addWidget(makeAccountWebPage(QUrl(address, QUrl::StrictMode), AppEnviroment::AvaliableSchemes(),
-                                         [guard] {
-                                             if (guard)
-                                                 guard->close();
-                                         },
-                                         dialog));
-    m_web = dialog;
-    dialog->open();
+        m_web->setGeometry(m_web->parentWidget() == this ? rect() : geometry());
 }

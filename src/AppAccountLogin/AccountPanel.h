@@ -20,9 +20,10 @@ class QPushButton;
 // The signed-in user's panel in the current-user sheet: the picture (with the pencil that opens
 // the profile editor), the name with its verification mark, and the tiles: quota, the creator's
 // extra tiles, the invitation link (a press copies it), invitations, the two rewards and sign-out
-// (the service's profile page in a sheet of the panel). Refresh by its button or F5; Cancel hides
-// the shared sheet. The tiles start over (counts, dots) whenever the stored user changes as
-// MainUser equality sees it; other changes only update the values they show.
+// (the service's profile page over the panel, in the panel's own window; Esc or its exit button
+// puts it away). Refresh by its button or F5; Cancel hides the shared sheet. The tiles start over
+// (counts, dots) whenever the stored user changes as MainUser equality sees it; other changes only
+// update the values they show.
 class AccountPanel : public QWidget
 {
     Q_OBJECT
@@ -40,7 +41,8 @@ public:
     bool isRefreshing() const { return m_refreshing; }
     std::optional<QString> shareLink() const { return m_shareLink; }
     QDialog *editorSheet() const { return m_editor; }
-    QDialog *webSheet() const { return m_web; }
+    // The service's page over the panel while it is up, else null.
+    QWidget *webSheet() const { return m_web; }
 
     // The stored user's refresh; suites put their own in its place.
     using Refresher = std::function<QCoro::Task<>()>;
@@ -49,6 +51,7 @@ public:
     void refreshUser();
     void openEditor();
     void openWebPage(const QString &address);
+    void closeWebPage();
 
     QSize sizeHint() const override { return {660, 900}; }
 
@@ -63,6 +66,7 @@ private:
     void placeTiles();
     void showUser();
     void setRefreshing(bool refreshing);
+    void placeWebPage();
 
     QList<AccountTileModel> m_extraModels;
     QIcon m_logo;
@@ -81,5 +85,5 @@ private:
     bool m_refreshing = false;
     std::optional<QString> m_shareLink;
     QPointer<QDialog> m_editor;
-    QPointer<QDialog> m_web;
+    QPointer<QWidget> m_web;
 };

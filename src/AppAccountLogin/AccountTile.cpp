@@ -3,6 +3,7 @@
 #include "UIKit/Color.h"
 #include "UIKit/KitIcon.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
@@ -17,6 +18,7 @@ constexpr qreal kFall = 600;     // points a piece falls over the burst
 constexpr qreal kRadius = 300;   // how far the pieces are thrown
 constexpr int kBurstMs = 1000;
 constexpr qreal kDot = 10;
+constexpr int kValueMargin = 8;
 
 QFont sized(QFont font, int pointSize, QFont::Weight weight)
 {
@@ -50,7 +52,37 @@ void AccountTile::setShownText(const std::optional<QString> &text)
     if (m_model.text == text)
         return;
     m_model.text = text;
+    m_valueFont.reset();
     update();
+}
+
+void AccountTile::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_valueFont.reset();
+    QAbstractButton::changeEvent(event);
+}
+
+QFont AccountTile::valueFont(const QString &text) const
+{
+    if (m_valueFont)
+        return *m_valueFont;
+    // Widths grow about in step with the size, so the width at 50 tells where to start stepping
+    // down: a few sizes are measured, not all.
+    const qreal room = width() - 2 * kValueMargin;
+    QFont value = sized(font(), 50, QFont::Medium);
+    const qreal full = QFontMetricsF(value).horizontalAdvance(text);
+    if (full > room) {
+        int size = qBound(12, (int(50 * room / full) + 4) & ~1, 48);
+        for (; size > 12; size -= 2) {
+            value.setPixelSize(size);
+            if (QFontMetricsF(value).horizontalAdvance(text) <= room)
+                break;
+        }
+        value.setPixelSize(size);
+    }
+    m_valueFont = value;
+    return value;
 }
 
 void AccountTile::pressed()
@@ -149,19 +181,14 @@ void AccountTile::paintEvent(QPaintEvent *)
     }
 
     // The value fills the rest; a long text shrinks down to a fifth of its size.
-    const QRectF valueRect = QRectF(rect()).adjusted(8, captionRect.bottom() + 4, -8, -8);
+    const QRectF valueRect = QRectF(rect()).adjusted(kValueMargin, captionRect.bottom() + 4, -kValueMargin, -kValueMargin);
     if (!m_model.iconName.isEmpty()) {
         const int iconSide = int(qMin(valueRect.width(), valueRect.height()) * 0.6);
         const QRect iconRect(QPoint(int(valueRect.center().x() - iconSide / 2.0), int(valueRect.center().y() - iconSide / 2.0)),
                              QSize(iconSide, iconSide));
         kitIcon(m_model.iconName, Qt::white).paint(&p, iconRect);
     } else if (m_model.text) {
-        QFont value = sized(font(), 50, QFont::Medium);
-        for (int size = 50; size > 10; size -= 2) {
-            value.setPixelSize(size);
-            if (QFontMetricsF(value).horizontalAdvance(*m_model.text) <= valueRect.width())
-                break;
-        }
+        const QFont value = valueFont(*m_model.text);
         p.setFont(value);
         p.setPen(Qt::white);
         p.drawText(valueRect, Qt::AlignCenter,

@@ -4,6 +4,9 @@
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QFont>
+
+#include <optional>
 
 class QTimer;
 
@@ -25,11 +28,15 @@ public:
     qint64 count() const { return m_count; }
     bool showsDot() const { return m_count == 0 && m_model.hasConfetti(); }
     bool burstRunning() const { return !m_pieces.isEmpty(); }
+    // The pixel size a text value is drawn at: the largest even one from 50 down to 12 at which it
+    // fits the tile's width; 0 without a text.
+    int valuePixelSize() const { return m_model.text ? valueFont(*m_model.text).pixelSize() : 0; }
 
     QSize sizeHint() const override { return {side, side}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     struct Piece
@@ -42,10 +49,12 @@ private:
     void pressed();
     void burst();
     void paintPiece(QPainter &p, const Piece &piece, qreal t) const;
+    QFont valueFont(const QString &text) const;
 
     AccountTileModel m_model;
     qint64 m_count = 0;
     QList<Piece> m_pieces;
     QElapsedTimer m_burstClock;
     QTimer *m_frames;
+    mutable std::optional<QFont> m_valueFont; // for the text shown, until it or the font changes
 };

@@ -5,6 +5,9 @@
 #include "signin/AppEnviroment.h"
 
 #include <QDebug>
+#include <QMutex>
+
+#include <optional>
 
 namespace {
 
@@ -47,12 +50,38 @@ QString SettingsKeys::storedName(Key key)
 
 MainUserPtr SettingsKeys::mainUser()
 {
+    // Decoding is the costly part of a read, and most reads find the text the last one decoded:
+    // each text is decoded once, and every reader still gets an object of its own. Nothing of a
+    // user is kept once none is stored.
+    struct Decoded
+    {
+        QString text;
+        VelnoriaUser velnoriaUser;
+        HankoCreateUserResponse hankoUser;
+        bool conflict = false;
+    };
+    static QMutex guard;
+    static std::optional<Decoded> last;
+
     const QVariant stored = storedValue(Key::mainUser);
-    if (!stored.isValid())
+    QMutexLocker lock(&guard);
+    if (!stored.isValid()) {
+        last.reset();
         return {};
-    const MainUserPtr user = MainUser::fromJSONText(stored.toString().toUtf8());
-    if (!user)
-        qWarning() << "Settings: the stored signed-in user does not decode; reading it as signed out";
+    }
+    const QString text = stored.toString();
+    if (!last || last->text != text) {
+        last.reset();
+        const MainUserPtr user = MainUser::fromJSONText(text.toUtf8());
+        if (!user) {
+            qWarning() << "Settings: the stored signed-in user does not decode; reading it as signed out";
+            return {};
+        }
+        last = Decoded{text, user->velnoriaUser(), user->hankoUser(), user->hasAlreadyMoveToEXTRA_V3_conflict()};
+        return user;
+    }
+    MainUserPtr user = MainUser::create(last->velnoriaUser, last->hankoUser);
+    user->setHasAlreadyMoveToEXTRA_V3_conflict(last->conflict);
     return user;
 }
 

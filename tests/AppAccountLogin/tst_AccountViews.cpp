@@ -250,6 +250,41 @@ private Q_SLOTS:
         QVERIFY(!plain.burstRunning());
     }
 
+    // A value is drawn at the largest even size from 50 down to 12 at which it fits the tile, and
+    // fitted again when it changes.
+    void tileValueSize_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("short") << QStringLiteral("12");
+        QTest::newRow("long") << QStringLiteral("1234567890");
+        QTest::newRow("longer") << QStringLiteral("WWWWWWWWWWWWWWW");
+        QTest::newRow("too long") << QString(QStringLiteral("1234567890")).repeated(6);
+    }
+    void tileValueSize()
+    {
+        QFETCH(QString, value);
+        AccountTile tile({QStringLiteral("n"), {}, QStringLiteral("1"), {}, {}});
+        QCOMPARE(tile.valuePixelSize(), 50);
+        tile.setShownText(value);
+        const int size = tile.valuePixelSize();
+        const auto width = [&](int pixels) {
+            QFont font = tile.font();
+            font.setPixelSize(pixels);
+            font.setWeight(QFont::Medium);
+            return QFontMetricsF(font).horizontalAdvance(value);
+        };
+        const qreal room = AccountTile::side - 16;
+        QVERIFY(size >= 12 && size <= 50 && size % 2 == 0);
+        if (size > 12)
+            QVERIFY(width(size) <= room);
+        if (size < 50)
+            QVERIFY2(width(size + 2) > room, qPrintable(QString::number(size)));
+        tile.setShownText(std::nullopt);
+        QCOMPARE(tile.valuePixelSize(), 0);
+        tile.setShownText(QStringLiteral("7"));
+        QCOMPARE(tile.valuePixelSize(), 50);
+    }
+
     void inviteLink_data()
     {
         QTest::addColumn<std::optional<QString>>("code");

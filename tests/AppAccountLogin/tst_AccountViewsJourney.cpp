@@ -10,6 +10,7 @@
 
 #include "AccountJourneySupport.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -118,6 +119,50 @@ private Q_SLOTS:
         AppHUDGlobalKeys::shared().dismissSheet();
     }
 
+    // The sign-out tile's page covers the panel inside the panel's own window; Esc or its exit
+    // button puts it away and gives the panel back, the sheet staying up.
+    void profilePageOverThePanel_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("escape") << true;
+        QTest::newRow("exit button") << false;
+    }
+    void profilePageOverThePanel()
+    {
+        QFETCH(bool, byEscape);
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        AccountPanel *panel = openPanel(window);
+        QVERIFY(panel);
+        QDialog *sheet = window.findChild<SheetHost *>()->currentSheet();
+        QTest::mouseClick(panel->tiles().last(), Qt::LeftButton);
+        QPointer<QWidget> page = panel->webSheet();
+        QVERIFY(page && page->isVisible());
+        QVERIFY(!page->isWindow());
+        QCOMPARE(page->window(), panel->window());
+        QCOMPARE(page->geometry(), panel->geometry());
+        QVERIFY(!panel->isEnabled());
+        QWebEnginePage *profile = loadedPage(page);
+        QVERIFY2(profile, "the profile page did not load");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            runScript(profile, QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("dev@tovix.test")),
+            10000);
+
+        if (byEscape)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page.data(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(accountPage(page)->exitButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page);
+        QVERIFY(!panel->webSheet());
+        QVERIFY(panel->isEnabled());
+        QCOMPARE(window.findChild<SheetHost *>()->currentSheet(), sheet);
+        QVERIFY(SettingsKeys::mainUser());
+        AppHUDGlobalKeys::shared().dismissSheet();
+        QTRY_VERIFY(!window.findChild<SheetHost *>()->currentSheet());
+    }
+
     void writeScreenshots_data()
     {
         QTest::addColumn<bool>("dark");
@@ -149,9 +194,14 @@ private Q_SLOTS:
         QTest::qWait(500);
         QVERIFY(editor->grab().save(name("editor", dark, english)));
         editor->reject();
+        QTest::mouseClick(panel->tiles().last(), Qt::LeftButton);
+        QVERIFY(loadedPage(panel->webSheet()));
+        QTest::qWait(500);
+        QVERIFY(panel->window()->grab().save(name("profile", dark, english)));
         AppHUDGlobalKeys::shared().dismissSheet();
         QTest::qWait(200);
-        qInfo() << "wrote" << name("card", dark, english) << name("panel", dark, english) << name("editor", dark, english);
+        qInfo() << "wrote" << name("card", dark, english) << name("panel", dark, english) << name("editor", dark, english)
+                << name("profile", dark, english);
     }
 };
 

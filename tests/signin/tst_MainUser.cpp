@@ -176,6 +176,32 @@ private Q_SLOTS:
         disconnect(connection);
     }
 
+    // Reads share one decoding of the stored text, yet each gets an object of its own and follows
+    // every change of the text, however it was written.
+    void readsFollowTheStoredText()
+    {
+        MainUser::save(MainUser::create(velnoria("{'UserID':'u','UserName':'Ann'}"), hanko("{'email':'a@x'}")));
+        const MainUserPtr first = SettingsKeys::mainUser();
+        QVERIFY(first);
+        VelnoriaUser changed = first->velnoriaUser();
+        changed.UserName = QStringLiteral("Changed by a reader");
+        first->setVelnoriaUser(changed);
+        const MainUserPtr second = SettingsKeys::mainUser();
+        QVERIFY(second && second != first);
+        QCOMPARE(second->velnoriaUser().UserName, std::optional<QString>("Ann"));
+        QCOMPARE(second->hankoUser().email, std::optional<QString>("a@x"));
+
+        SettingsKeys::setMainUser(MainUser::create(velnoria("{'UserID':'u','UserName':'Bea'}"), hanko("{}")));
+        QCOMPARE(SettingsKeys::mainUser()->velnoriaUser().UserName, std::optional<QString>("Bea"));
+        AppSettings::shared().setValue(appGroupSuite(), QStringLiteral("currentMainVelnoriaUser"), QStringLiteral("{"));
+        QVERIFY(!SettingsKeys::mainUser());
+        AppSettings::shared().setValue(appGroupSuite(), QStringLiteral("currentMainVelnoriaUser"),
+                                       QString::fromUtf8(second->toJSONText()));
+        QCOMPARE(SettingsKeys::mainUser()->velnoriaUser().UserName, std::optional<QString>("Ann"));
+        MainUser::save({});
+        QVERIFY(!SettingsKeys::mainUser());
+    }
+
     void signOutIsConfirmedHalfASecondLater_data()
     {
         QTest::addColumn<QByteArray>("service"); // empty: nobody

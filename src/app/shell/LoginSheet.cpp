@@ -30,8 +30,11 @@ void LoginSheet::setPresented(bool presented)
 {
     if (presented == isPresented())
         return;
-    if (presented && !m_page && m_builder) {
-        m_page = m_builder(m_card);
+    if (presented) {
+        // A page still fading out from the last time shows where it was left: a fresh one comes.
+        releasePage();
+        if (m_builder)
+            m_page = m_builder(m_card);
         if (m_page)
             m_cardLayout->addWidget(m_page);
     }
@@ -39,11 +42,25 @@ void LoginSheet::setPresented(bool presented)
     if (presented) {
         placeCard();
         setFocus(Qt::OtherFocusReason);
-    } else if (m_page) {
-        // A web page holds the engine's memory: let it go with the sheet.
-        m_page->deleteLater();
-        m_page = nullptr;
     }
+}
+
+void LoginSheet::hideEvent(QHideEvent *event)
+{
+    FadingOverlay::hideEvent(event);
+    // The page fades out with the card; once the sheet is gone, so is the page, and the web
+    // engine's memory it holds.
+    if (!isPresented())
+        releasePage();
+}
+
+void LoginSheet::releasePage()
+{
+    if (!m_page)
+        return;
+    m_page->hide();
+    m_page->deleteLater();
+    m_page = nullptr;
 }
 
 void LoginSheet::keyPressEvent(QKeyEvent *event)

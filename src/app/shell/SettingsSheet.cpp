@@ -36,36 +36,47 @@ SettingsSheet::~SettingsSheet()
     delete m_dialog.data();
 }
 
+QDialog *SettingsSheet::dialog() const
+{
+    return m_dialog && m_dialog->isVisible() ? m_dialog.data() : nullptr;
+}
+
 SettingsView *SettingsSheet::view() const
 {
-    return m_dialog ? m_dialog->findChild<SettingsView *>() : nullptr;
+    QDialog *open = dialog();
+    return open ? open->findChild<SettingsView *>() : nullptr;
 }
 
 void SettingsSheet::sync()
 {
-    if (m_keys.showSettings() && !m_dialog)
+    if (m_keys.showSettings() && !dialog())
         open();
-    else if (!m_keys.showSettings() && m_dialog)
+    else if (!m_keys.showSettings() && dialog())
         m_dialog->close();
 }
 
 void SettingsSheet::open()
 {
+    if (!m_dialog)
+        build();
+    m_dialog->resize(keyWindowIdealSize().toSize().boundedTo(m_window ? m_window->size() : QSize(800, 600)));
+    m_dialog->open();
+}
+
+void SettingsSheet::build()
+{
     auto *dialog = new QDialog(m_window);
     dialog->setObjectName(QStringLiteral("SettingsSheet"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(buildContent(dialog));
     new Dimming(dialog, m_keys);
-    dialog->resize(keyWindowIdealSize().toSize().boundedTo(m_window ? m_window->size() : QSize(800, 600)));
     connect(dialog, &QDialog::finished, this, [this] {
         if (m_keys.showSettings())
             m_keys.setShowSettings(false);
     });
     m_dialog = dialog;
-    dialog->open();
 }
 
 QWidget *SettingsSheet::buildContent(QDialog *dialog)

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -190,6 +191,35 @@ private Q_SLOTS:
         MainUser::save({}); // sign-out brings it back
         QVERIFY(sheet->isPresented());
         QVERIFY(sheet->page());
+    }
+
+    // The page fades out with the sheet and goes after; a sheet back before the fade is over gets
+    // a fresh page, never the one it left.
+    void thePageFadesOutWithTheSheet()
+    {
+        MainUser::save({});
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        LoginSheet *sheet = window.loginSheet();
+        QPointer<QWidget> first = sheet->page();
+        QVERIFY(first);
+
+        MainUser::save(devUser());
+        QVERIFY(!sheet->isPresented());
+        QCOMPARE(sheet->page(), first.data());
+        QVERIFY(first->isVisible());
+        MainUser::save({});
+        QVERIFY(sheet->isPresented());
+        QVERIFY(sheet->page() && sheet->page() != first.data());
+        QTRY_VERIFY(!first);
+
+        QPointer<QWidget> second = sheet->page();
+        MainUser::save(devUser());
+        settle();
+        QVERIFY(!sheet->isVisible());
+        QVERIFY(!sheet->page());
+        QTRY_VERIFY(!second);
     }
 
     // A reply that says the token has expired: one toast, and the login page again.

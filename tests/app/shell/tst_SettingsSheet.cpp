@@ -17,6 +17,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -274,6 +275,34 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheet.dialog());
         QCOMPARE(LanguageSettings::shared().selectedLanguage(), Languages::en);
         QCOMPARE(ColorSchemeSettings::shared().selectedAppearance(), ColorSchemeAppearance::light);
+    }
+
+    // Closed, the sheet is kept: the next opening shows the same one, in the language of now.
+    void reopenedSheetIsTheKeptOne()
+    {
+        LanguageSettings::shared().setSelectedLanguage(Languages::zhHans);
+        GlobalKeys keys;
+        QWidget window;
+        window.resize(1200, 900);
+        SettingsSheet sheet(&window, keys);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        keys.setShowSettings(true);
+        QPointer<QDialog> first = sheet.dialog();
+        QVERIFY(first && first->isVisible());
+        QTest::mouseClick(sheet.view()->cancelButton(), Qt::LeftButton);
+        QVERIFY(!sheet.dialog() && !sheet.view());
+        QVERIFY(first && !first->isVisible());
+
+        LanguageSettings::shared().setSelectedLanguage(Languages::en);
+        keys.setShowSettings(true);
+        QCOMPARE(sheet.dialog(), first.data());
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->windowTitle(), QStringLiteral("Settings"));
+        QCOMPARE(sheet.view()->titleLabel()->text(), QStringLiteral("Settings"));
+        keys.setShowSettings(false);
+        QVERIFY(!sheet.dialog());
+        LanguageSettings::shared().setSelectedLanguage(Languages::zhHans);
     }
 
     // The sheet wears the chosen scheme: the desktop's for "system", else the one chosen.
