@@ -57,6 +57,19 @@ QStringList textsOf(const SettingsView &view)
 
 } // namespace
 
+// A window the size of the app's, shown, with the sheet over it.
+struct ShownWindow
+{
+    GlobalKeys keys;
+    QWidget window;
+    SettingsSheet sheet{&window, keys};
+    ShownWindow()
+    {
+        window.resize(1200, 900);
+        window.show();
+    }
+};
+
 class tst_SettingsSheet : public QObject
 {
     Q_OBJECT
@@ -237,12 +250,10 @@ private Q_SLOTS:
     // row beside its picker does nothing, and cancel closes it and changes no setting.
     void openSheet()
     {
-        GlobalKeys keys;
-        QWidget window;
-        window.resize(1200, 900);
-        SettingsSheet sheet(&window, keys);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ShownWindow shown;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        GlobalKeys &keys = shown.keys;
+        SettingsSheet &sheet = shown.sheet;
         keys.setShowSettings(true);
         QDialog *dialog = sheet.dialog();
         QVERIFY(dialog && dialog->isVisible());
@@ -281,12 +292,10 @@ private Q_SLOTS:
     void reopenedSheetIsTheKeptOne()
     {
         LanguageSettings::shared().setSelectedLanguage(Languages::zhHans);
-        GlobalKeys keys;
-        QWidget window;
-        window.resize(1200, 900);
-        SettingsSheet sheet(&window, keys);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ShownWindow shown;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        GlobalKeys &keys = shown.keys;
+        SettingsSheet &sheet = shown.sheet;
         keys.setShowSettings(true);
         QPointer<QDialog> first = sheet.dialog();
         QVERIFY(first && first->isVisible());
