@@ -33,13 +33,13 @@ protected:
         QPainter p(this);
         // The disc is drawn once per colour and copied (see RasterBands.h).
         const QColor disc = palette().color(QPalette::Window);
-        p.drawPixmap(QPointF(0, 0), RasterBands::picture(QStringLiteral("pencil disc ") + disc.name(QColor::HexArgb), size(),
-                                                         devicePixelRatioF(), [&](QPainter &q) {
+        RasterBands::drawPicture(p, QStringLiteral("pencil disc ") + disc.name(QColor::HexArgb), size(), devicePixelRatioF(),
+                                 [&](QPainter &q) {
             q.setRenderHint(QPainter::Antialiasing);
             q.setPen(Qt::NoPen);
             q.setBrush(disc);
             q.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-        }));
+        });
         p.setRenderHint(QPainter::Antialiasing);
         kitIcon(QStringLiteral("pencil.line"), Color::appRed()).paint(&p, rect().adjusted(10, 10, -10, -10));
         if (hasFocus()) {
@@ -146,11 +146,11 @@ void AccountAvatar::paintBadge(QPainter &p) const
     const QRectF badge = badgeRect();
     const QString diameter = QString::number(m_diameter);
     const auto copy = [&](const QString &key, const std::function<void(QPainter &)> &draw) {
-        p.drawPixmap(QPointF(0, 0), RasterBands::picture(key, this->size(), ratio, [&](QPainter &q) {
+        RasterBands::drawPicture(p, key, this->size(), ratio, [&](QPainter &q) {
             q.setRenderHint(QPainter::Antialiasing);
             q.setRenderHint(QPainter::SmoothPixmapTransform);
             draw(q);
-        }));
+        });
     };
     QPainterPath circle;
     circle.addEllipse(badge);

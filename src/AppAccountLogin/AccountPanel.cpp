@@ -60,7 +60,7 @@ protected:
         const QColor middle = Color::appThemeColor(), edge = Color::appDeepTeal();
         const QString key = QStringLiteral("avatar backdrop %1 %2").arg(middle.name(QColor::HexArgb), edge.name(QColor::HexArgb));
         QPainter p(this);
-        RasterBands::drawPixmap(p, QPoint(0, 0), RasterBands::picture(key, size(), devicePixelRatioF(), [&](QPainter &q) {
+        RasterBands::drawPicture(p, key, size(), devicePixelRatioF(), [&](QPainter &q) {
             q.setRenderHint(QPainter::Antialiasing);
             QRadialGradient glow(rect().center(), 135);
             glow.setColorAt(0, middle);
@@ -69,7 +69,7 @@ protected:
             q.setPen(Qt::NoPen);
             q.setBrush(glow);
             q.drawEllipse(rect());
-        }));
+        });
     }
 };
 

@@ -145,7 +145,7 @@ void UserBanner::paintEvent(QPaintEvent *)
         return card;
     };
     QPainter p(this);
-    RasterBands::drawPixmap(p, QPoint(0, 0), RasterBands::picture(key, size(), devicePixelRatioF(), [&](QPainter &q) {
+    RasterBands::drawPicture(p, key, size(), devicePixelRatioF(), [&](QPainter &q) {
         const QPainterPath card = inCard(q);
         q.setClipPath(card);
         QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
@@ -155,7 +155,7 @@ void UserBanner::paintEvent(QPaintEvent *)
         // The watermark, partly past the top-trailing edge.
         q.setOpacity(0.3);
         m_logo.paint(&q, QRect(width() - 120 + 20, -30, 120, 120));
-    }));
+    });
     if (hasFocus()) {
         const QPainterPath card = inCard(p);
         p.setPen(QPen(Color::appThemeColor(), 2));

@@ -144,4 +144,18 @@ QPixmap picture(const QString &key, const QSize &size, qreal ratio, const std::f
     return pixmap;
 }
 
+void drawPicture(QPainter &painter, const QString &key, const QSize &size, qreal ratio,
+                 const std::function<void(QPainter &)> &draw)
+{
+    drawPixmap(painter, QPoint(0, 0), picture(key, size, ratio, draw));
+}
+
+QString keyOf(const QGradientStops &stops)
+{
+    QString key;
+    for (const QGradientStop &stop : stops)
+        key += QStringLiteral(" %1 %2").arg(stop.first).arg(stop.second.name(QColor::HexArgb));
+    return key;
+}
+
 } // namespace RasterBands

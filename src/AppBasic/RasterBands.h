@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QBrush>
 #include <QPoint>
 #include <QRect>
 
 #include <functional>
 
-class QBrush;
 class QImage;
 class QPainter;
 class QPixmap;
@@ -37,6 +37,11 @@ void drawImage(QPainter &painter, const QPoint &at, const QImage &image);
 // under `key` (with the size and ratio); copied unscaled (drawPixmap above), it blends in place. `key`
 // names everything the drawing depends on: colours, shape, the picture drawn in it.
 QPixmap picture(const QString &key, const QSize &size, qreal ratio, const std::function<void(QPainter &)> &draw);
+// That picture copied with its top left at the painter's origin: a widget's look, drawn once.
+void drawPicture(QPainter &painter, const QString &key, const QSize &size, qreal ratio,
+                 const std::function<void(QPainter &)> &draw);
+// The stops as text, for a picture's key.
+QString keyOf(const QGradientStops &stops);
 
 // `draw` run once per band of `area`, the painter clipped to the band: for drawing that is not
 // ours (a style's), which paints the same pixels whatever part of it is clipped away.

@@ -66,16 +66,15 @@ void GradientText::paintEvent(QPaintEvent *)
         : m_gradient.stops();
     // Glyphs blended through a gradient go to Qt's pool (see RasterBands.h): the text is drawn
     // once per look and copied.
-    QString key = QStringLiteral("gradient text %1 %2,%3 %4,%5 %6,%7 %8")
-                      .arg(font().key())
-                      .arg(bounds.x()).arg(bounds.y())
-                      .arg(m_gradient.start().x()).arg(m_gradient.start().y())
-                      .arg(m_gradient.finalStop().x()).arg(m_gradient.finalStop().y())
-                      .arg(shown);
-    for (const QGradientStop &stop : stops)
-        key += QStringLiteral(" %1 %2").arg(stop.first).arg(stop.second.name(QColor::HexArgb));
+    const QString key = QStringLiteral("gradient text %1 %2,%3 %4,%5 %6,%7 %8")
+                            .arg(font().key())
+                            .arg(bounds.x()).arg(bounds.y())
+                            .arg(m_gradient.start().x()).arg(m_gradient.start().y())
+                            .arg(m_gradient.finalStop().x()).arg(m_gradient.finalStop().y())
+                            .arg(shown)
+        + RasterBands::keyOf(stops);
     QPainter p(this);
-    RasterBands::drawPixmap(p, QPoint(0, 0), RasterBands::picture(key, size(), devicePixelRatioF(), [&](QPainter &q) {
+    RasterBands::drawPicture(p, key, size(), devicePixelRatioF(), [&](QPainter &q) {
         // The stops spread over the text, whatever the widget's width.
         QLinearGradient fill(QPointF(bounds.left() + m_gradient.start().x() * bounds.width(),
                                      bounds.top() + m_gradient.start().y() * bounds.height()),
@@ -86,5 +85,5 @@ void GradientText::paintEvent(QPaintEvent *)
         q.setLayoutDirection(layoutDirection());
         q.setPen(QPen(QBrush(fill), 1));
         q.drawText(bounds, Qt::AlignLeft | Qt::AlignVCenter, shown);
-    }));
+    });
 }

@@ -189,10 +189,10 @@ protected:
         const QRectF circle = rect();
         const auto copy = [&](const QString &key, const std::function<void(QPainter &)> &draw) {
             QPainter p(this);
-            RasterBands::drawPixmap(p, QPoint(0, 0), RasterBands::picture(key, size(), ratio, [&](QPainter &q) {
+            RasterBands::drawPicture(p, key, size(), ratio, [&](QPainter &q) {
                 q.setRenderHint(QPainter::Antialiasing);
                 draw(q);
-            }));
+            });
         };
         if (!m_owner->m_url) {
             const QColor tint = Color::appGray158();
@@ -214,10 +214,7 @@ protected:
         }
         RemoteImageView::paintEvent(event);
         const qreal w = m_owner->m_borderWidth;
-        QString ring = QStringLiteral("round ring %1").arg(w);
-        for (const QGradientStop &stop : m_owner->m_border.stops())
-            ring += QStringLiteral(" %1 %2").arg(stop.first).arg(stop.second.name(QColor::HexArgb));
-        copy(ring, [&](QPainter &q) {
+        copy(QStringLiteral("round ring %1").arg(w) + RasterBands::keyOf(m_owner->m_border.stops()), [&](QPainter &q) {
             const QRectF path = circle.adjusted(w / 2, w / 2, -w / 2, -w / 2);
             QLinearGradient stroke(path.topLeft(), path.topRight());
             stroke.setStops(m_owner->m_border.stops());

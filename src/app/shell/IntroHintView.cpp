@@ -53,12 +53,12 @@ void IntroHintView::paintEvent(QPaintEvent *)
     QColor fill = palette().color(QPalette::Highlight);
     fill.setAlphaF(0.92);
     QPainter p(this);
-    RasterBands::drawPixmap(p, QPoint(0, 0), RasterBands::picture(QStringLiteral("hint capsule ") + fill.name(QColor::HexArgb),
-                                                                  size(), devicePixelRatioF(), [&](QPainter &q) {
+    RasterBands::drawPicture(p, QStringLiteral("hint capsule ") + fill.name(QColor::HexArgb), size(), devicePixelRatioF(),
+                             [&](QPainter &q) {
         q.setRenderHint(QPainter::Antialiasing);
         QPainterPath capsule;
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
         q.fillPath(capsule, fill);
-    }));
+    });
 }
