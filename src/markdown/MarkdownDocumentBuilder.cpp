@@ -301,7 +301,7 @@ private:
         if (!m_items.isEmpty())
             m_items.back().markerBlockOpen = false;
         if (m_quotes.isEmpty() && m_tables.isEmpty()) {
-            if (!m_section || m_framesInSection == framesPerSection)
+            if (!m_section || m_framesInSection == m_sectionCapacity)
                 openSection();
             ++m_framesInSection;
         }
@@ -315,6 +315,8 @@ private:
     // layout made when the document gets its layout ran through the whole document and then again
     // at the view's width (twice the work, and more than twice past a megabyte); under chapters
     // Qt's lazy layout stops early the first time, and the document is laid out once.
+    // That first step still lays out the whole first chapter, and once more when the view sets
+    // its width: the first sections are small and grow to the full size, so both steps stay short.
     static constexpr int framesPerSection = 32;
     static constexpr int sectionsPerChapter = 2;
 
@@ -334,6 +336,8 @@ private:
             m_chapter = insertGroupFrame();
             m_sectionsInChapter = 0;
         }
+        if (m_section)
+            m_sectionCapacity = std::min(2 * m_sectionCapacity, framesPerSection);
         m_section = insertGroupFrame();
         ++m_sectionsInChapter;
         m_framesInSection = 0;
@@ -888,6 +892,7 @@ private:
     QTextFrame *m_section = nullptr;
     int m_sectionsInChapter = 0;
     int m_framesInSection = 0;
+    int m_sectionCapacity = 1;
     int m_quoteDepth = 0;
     QList<Table> m_tables;
     QHash<int, Kind> m_kinds;
