@@ -47,10 +47,8 @@ NodePtr parse(QByteArrayView utf8)
             cmark_parser_attach_syntax_extension(parser.get(), extension);
     }
     cmark_parser_feed(parser.get(), utf8.data(), size_t(utf8.size()));
-    NodePtr root(cmark_parser_finish(parser.get()));
-    if (root)
-        cmark_consolidate_text_nodes(root.get());
-    return root;
+    // Neighbouring text nodes need no consolidating: the walk gathers text until the format changes.
+    return NodePtr(cmark_parser_finish(parser.get()));
 }
 
 enum class Kind { other, table, tableRow, tableCell, strikethrough };
@@ -165,11 +163,20 @@ private:
     struct Item
     {
         bool markerBlockOpen = true; // the item's first block is still empty and can take a paragraph
+        // What that block was given, so a paragraph that changes nothing in it leaves it alone.
+        QTextBlockFormat blockFormat;
+        QTextCharFormat chars;
     };
     struct Table
     {
         QTextTable *table = nullptr;
-        QList<Qt::Alignment> alignments;
+        // Made once per table: a cell's own format (which is also the character format of its first
+        // block), the characters its text starts with, and each column's alignment.
+        QTextCharFormat headerCell;
+        QTextCharFormat bodyCell;
+        QTextCharFormat headerChars;
+        QTextCharFormat bodyChars;
+        QList<QTextBlockFormat> columnBlocks;
         int row = -1;
         int column = -1;
         bool header = false;
@@ -268,9 +275,14 @@ private:
             Item &item = m_items.back();
             if (item.markerBlockOpen) {
                 item.markerBlockOpen = false;
-                // Merged: keeps the list membership, the hanging marker and any cell format.
-                m_cursor.mergeBlockFormat(format);
-                m_cursor.mergeBlockCharFormat(top());
+                // Merged: keeps the list membership, the hanging marker and any cell format. Each
+                // change to the document costs, so what would leave the block as it is is skipped.
+                QTextBlockFormat merged = item.blockFormat;
+                merged.merge(format);
+                if (merged != item.blockFormat)
+                    m_cursor.mergeBlockFormat(format);
+                if (top() != item.chars)
+                    m_cursor.mergeBlockCharFormat(top());
                 return;
             }
             format.setIndent(listIndent());
@@ -289,7 +301,7 @@ private:
         if (!m_items.isEmpty())
             m_items.back().markerBlockOpen = false;
         if (m_quotes.isEmpty() && m_tables.isEmpty()) {
-            if (!m_section || m_framesInSection == framesPerSection)
+            if (!m_section || m_framesInSection == m_sectionCapacity)
                 openSection();
             ++m_framesInSection;
         }
@@ -303,6 +315,8 @@ private:
     // layout made when the document gets its layout ran through the whole document and then again
     // at the view's width (twice the work, and more than twice past a megabyte); under chapters
     // Qt's lazy layout stops early the first time, and the document is laid out once.
+    // That first step still lays out the whole first chapter, and once more when the view sets
+    // its width: the first sections are small and grow to the full size, so both steps stay short.
     static constexpr int framesPerSection = 32;
     static constexpr int sectionsPerChapter = 2;
 
@@ -322,6 +336,8 @@ private:
             m_chapter = insertGroupFrame();
             m_sectionsInChapter = 0;
         }
+        if (m_section)
+            m_sectionCapacity = std::min(2 * m_sectionCapacity, framesPerSection);
         m_section = insertGroupFrame();
         ++m_sectionsInChapter;
         m_framesInSection = 0;
@@ -635,7 +651,7 @@ private:
             m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), object);
         }
         ++list.itemIndex;
-        m_items.push_back(Item{});
+        m_items.push_back(Item{true, format, top()});
     }
 
     void exitItem()
@@ -679,10 +695,7 @@ private:
         const auto put = [&] {
             if (text.isEmpty())
                 return;
-            QTextCharFormat chars = m_code;
-            if (colour)
-                chars.setForeground(*colour);
-            m_cursor.insertText(text, chars);
+            m_cursor.insertText(text, colour ? codeFormat(*colour) : m_code);
             text.clear();
         };
         for (const StyledRun &run : runs) {
@@ -693,6 +706,20 @@ private:
         }
         put();
         leaveFrame(codeFrame);
+    }
+
+    // One format per colour for all code blocks: a format made afresh for each run costs a copy and
+    // a new hash every time the document looks it up.
+    QTextCharFormat codeFormat(const QColor &colour)
+    {
+        for (const auto &[known, chars] : std::as_const(m_codeFormats)) {
+            if (known == colour)
+                return chars;
+        }
+        QTextCharFormat chars = m_code;
+        chars.setForeground(colour);
+        m_codeFormats.append({colour, chars});
+        return chars;
     }
 
     void thematicBreak()
@@ -801,8 +828,18 @@ private:
         const uint8_t *alignments = cmark_gfm_extensions_get_table_alignments(node);
         for (int c = 0; c < columns; ++c) {
             const char a = alignments ? char(alignments[c]) : 0;
-            table.alignments << (a == 'c' ? Qt::AlignHCenter : a == 'r' ? Qt::AlignRight : Qt::AlignLeft);
+            QTextBlockFormat block;
+            block.setAlignment(a == 'c' ? Qt::AlignHCenter : a == 'r' ? Qt::AlignRight : Qt::AlignLeft);
+            table.columnBlocks << block;
         }
+        table.bodyChars = top();
+        table.headerChars = top();
+        table.headerChars.setFontWeight(QFont::DemiBold);
+        table.bodyCell = table.bodyChars;
+        QTextTableCellFormat header;
+        header.setBackground(palette.tableHeaderBackground);
+        header.merge(table.headerChars);
+        table.headerCell = header;
         m_tables.push_back(table);
         return true;
     }
@@ -817,20 +854,11 @@ private:
         if (t.row < 0 || t.row >= t.table->rows() || t.column >= t.table->columns())
             return false;
         QTextTableCell cell = t.table->cellAt(t.row, t.column);
-        if (t.header) {
-            QTextTableCellFormat header = cell.format().toTableCellFormat();
-            header.setBackground(m_style.palette.tableHeaderBackground);
-            cell.setFormat(header);
-        }
+        // One change gives the cell its background and its first block its characters.
+        cell.setFormat(t.header ? t.headerCell : t.bodyCell);
         m_cursor = cell.firstCursorPosition();
-        QTextBlockFormat block;
-        block.setAlignment(t.alignments.value(t.column, Qt::AlignLeft));
-        m_cursor.setBlockFormat(block);
-        QTextCharFormat chars = top();
-        if (t.header)
-            chars.setFontWeight(QFont::DemiBold);
-        m_cursor.mergeBlockCharFormat(chars);
-        m_charStack.push_back(chars);
+        m_cursor.setBlockFormat(t.columnBlocks.at(t.column));
+        m_charStack.push_back(t.header ? t.headerChars : t.bodyChars);
         return true;
     }
 
@@ -852,6 +880,7 @@ private:
     QTextCharFormat m_code;
     QTextBlockFormat m_paragraph;
     QColor m_inlineCodeBackground;
+    QList<std::pair<QColor, QTextCharFormat>> m_codeFormats; // a theme has a handful of colours
     QList<QTextCharFormat> m_charStack;
 
     QList<List> m_lists;
@@ -863,6 +892,7 @@ private:
     QTextFrame *m_section = nullptr;
     int m_sectionsInChapter = 0;
     int m_framesInSection = 0;
+    int m_sectionCapacity = 1;
     int m_quoteDepth = 0;
     QList<Table> m_tables;
     QHash<int, Kind> m_kinds;

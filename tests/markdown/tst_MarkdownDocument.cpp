@@ -382,6 +382,104 @@ private Q_SLOTS:
         QCOMPARE(table->format().borderBrush().color(), b.style.palette.tableBorder);
     }
 
+    // What each cell holds keeps its own look; header cells are shaded and semibold, and even an
+    // empty cell has a line of body text's height.
+    void tableCellFormats_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<bool>("italic");
+        QTest::addColumn<bool>("code");
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("header emphasis") << 0 << 0 << "Name" << int(QFont::DemiBold) << true << false << QString() << int(Qt::AlignLeft);
+        QTest::newRow("header code") << 0 << 1 << "Code" << int(QFont::DemiBold) << false << true << QString() << int(Qt::AlignHCenter);
+        QTest::newRow("header empty") << 0 << 2 << QString() << int(QFont::DemiBold) << false << false << QString() << int(Qt::AlignRight);
+        QTest::newRow("plain") << 1 << 0 << "plain" << int(QFont::Normal) << false << false << QString() << int(Qt::AlignLeft);
+        QTest::newRow("code") << 1 << 1 << "x = 1" << int(QFont::Normal) << false << true << QString() << int(Qt::AlignHCenter);
+        QTest::newRow("link") << 1 << 2 << "site" << int(QFont::Normal) << false << false << "https://a.test/" << int(Qt::AlignRight);
+        QTest::newRow("strong") << 2 << 0 << "bold" << int(QFont::ExtraBold) << false << false << QString() << int(Qt::AlignLeft);
+        QTest::newRow("italic") << 2 << 1 << "slanted" << int(QFont::Normal) << true << false << QString() << int(Qt::AlignHCenter);
+        QTest::newRow("body empty") << 2 << 2 << QString() << int(QFont::Normal) << false << false << QString() << int(Qt::AlignRight);
+    }
+    void tableCellFormats()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(int, weight);
+        QFETCH(bool, italic);
+        QFETCH(bool, code);
+        QFETCH(QString, href);
+        QFETCH(int, alignment);
+        const Built b = build("| *Name* | `Code` | |\n|:--|:-:|--:|\n| plain | `x = 1` | [site](https://a.test/) |\n"
+                              "| **bold** | _slanted_ | |\n");
+        QTextDocument &doc = *b.document;
+        QTextTable *table = doc.find("plain").currentTable();
+        QVERIFY(table);
+        const QTextTableCell cell = table->cellAt(row, column);
+        const QTextBlock first = cell.firstCursorPosition().block();
+        QCOMPARE(int(first.blockFormat().alignment() & Qt::AlignHorizontal_Mask), alignment);
+        const QBrush shade = cell.format().background();
+        QCOMPARE(shade.style() != Qt::NoBrush && shade.color() == b.style.palette.tableHeaderBackground, row == 0);
+        // The cell's first block characters give an empty cell its height.
+        QCOMPARE(pixelSize(first.charFormat()), 15);
+        QCOMPARE(first.charFormat().fontFamilies().toStringList(), b.style.bodyFamilies);
+        QCOMPARE(first.charFormat().fontWeight(), row == 0 ? int(QFont::DemiBold) : int(QFont::Normal));
+        if (text.isEmpty()) {
+            QCOMPARE(first.length(), 1);
+            return;
+        }
+        QCOMPARE(first.text(), text);
+        const QTextCharFormat chars = formatOf(doc, text);
+        QCOMPARE(chars.fontWeight(), weight);
+        QCOMPARE(chars.fontItalic(), italic);
+        QCOMPARE(chars.fontFixedPitch(), code);
+        QCOMPARE(chars.background().color() == b.style.palette.inlineCodeBackground, code);
+        QCOMPARE(chars.anchorHref(), href);
+        QCOMPARE(chars.foreground().color(), href.isEmpty() ? b.style.palette.text : b.style.palette.link);
+    }
+
+    // A list item's first block takes the paragraph, heading or picture that opens the item and
+    // stays in its list with its marker.
+    void listItemFirstBlock_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("headingLevel");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<bool>("imageBlock");
+        QTest::addColumn<bool>("marker");
+        QTest::newRow("paragraph") << "- plain\n- next\n" << "plain" << 0 << 15 << false << false;
+        QTest::newRow("heading") << "- # Big\n- next\n" << "Big" << 1 << 38 << false << false;
+        QTest::newRow("picture") << "- ![p](p.png)\n- next\n" << QString(QChar::ObjectReplacementCharacter) << 0 << 15 << true << false;
+        QTest::newRow("ordered") << "1. step\n2. next\n" << "step" << 0 << 15 << false << true;
+        QTest::newRow("ordered heading") << "1. ## Part\n2. next\n" << "Part" << 2 << 23 << false << true;
+        QTest::newRow("task") << "- [ ] todo\n- [x] next\n" << "todo" << 0 << 15 << false << true;
+    }
+    void listItemFirstBlock()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, text);
+        QFETCH(int, headingLevel);
+        QFETCH(int, pixelSize);
+        QFETCH(bool, imageBlock);
+        QFETCH(bool, marker);
+        const Built b = build(markdown);
+        const QTextBlock block = blockOf(*b.document, text);
+        QVERIFY(block.isValid());
+        QVERIFY(block.textList());
+        QCOMPARE(block.textList(), blockOf(*b.document, "next").textList());
+        QCOMPARE(block.blockFormat().headingLevel(), headingLevel);
+        QCOMPARE(block.blockFormat().boolProperty(MarkdownFormat::ImageBlock), imageBlock);
+        QCOMPARE(block.blockFormat().textIndent() < 0, marker);
+        QCOMPARE(int(objectsIn(block).size()) - (imageBlock ? 1 : 0), marker ? 1 : 0);
+        QCOMPARE(::pixelSize(block.charFormat()), pixelSize);
+        QCOMPARE(::pixelSize(formatOf(*b.document, text)), pixelSize);
+    }
+
     void autolinks_data()
     {
         QTest::addColumn<QString>("markdown");
