@@ -54,7 +54,7 @@ QLabel *caption(QWidget *parent)
     QFont font = label->font();
     font.setPointSize(12);
     label->setFont(font);
-    setTextColor(label, QColor(255, 255, 255, 179));
+    setTextColor(label, QColor(255, 255, 255, 178));
     return label;
 }
 
@@ -75,10 +75,10 @@ public:
 
     QSize sizeHint() const override
     {
-        const QFontMetrics metrics(font());
+        const QSize text = QFontMetrics(font()).size(Qt::TextShowMnemonic, this->text());
         const QSize icon = iconSize();
-        const int content = std::max(kMinContentWidth, icon.width() + kIconSpacing + metrics.horizontalAdvance(text()));
-        return QSize(content + 2 * kPadding.width(), std::max(metrics.height(), icon.height()) + 2 * kPadding.height());
+        const int content = std::max(kMinContentWidth, icon.width() + kIconSpacing + text.width());
+        return QSize(content + 2 * kPadding.width(), std::max(text.height(), icon.height()) + 2 * kPadding.height());
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -91,17 +91,20 @@ protected:
         p.setBrush(isDown() ? m_color.darker(120) : m_color);
         p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
 
-        // The symbol and the text side by side, centred as a pair.
-        const QFontMetrics metrics(font());
-        const QSize icon = iconSize();
-        const int textWidth = metrics.horizontalAdvance(text());
-        const int pairWidth = icon.width() + kIconSpacing + textWidth;
+        // The symbol at its own drawn size and the text beside it, centred as a pair.
         const QRect content = rect().marginsRemoved(QMargins(kPadding.width(), kPadding.height(), kPadding.width(), kPadding.height()));
-        const int left = content.left() + (content.width() - pairWidth) / 2;
-        const QRect iconRect(left, content.top() + (content.height() - icon.height()) / 2, icon.width(), icon.height());
-        this->icon().paint(&p, iconRect);
+        const QPixmap symbol = icon().pixmap(iconSize(), devicePixelRatioF());
+        const QSize symbolSize = symbol.deviceIndependentSize().toSize();
+        const int textWidth = QFontMetrics(font()).boundingRect(content, Qt::AlignCenter, text()).width();
+        const int pairWidth = symbolSize.width() + kIconSpacing + textWidth;
+        const QRect symbolRect(content.left() + (content.width() - pairWidth) / 2,
+                               content.top() + (content.height() - symbolSize.height()) / 2, symbolSize.width(), symbolSize.height());
+        p.drawPixmap(symbolRect.topLeft(), symbol);
         p.setPen(Qt::white);
-        p.drawText(QRect(iconRect.right() + 1 + kIconSpacing, content.top(), textWidth + 1, content.height()),
+        // The pair is centred with the whole spacing and the text set half of it from the symbol, as
+        // the platform's own buttons do.
+        const int textLeft = symbolRect.right() + 1 + kIconSpacing / 2;
+        p.drawText(QRect(textLeft, content.top(), content.right() + 1 - textLeft, content.height()),
                    Qt::AlignVCenter | Qt::AlignLeft, text());
         if (hasFocus()) {
             QStyleOptionFocusRect focus;
@@ -215,6 +218,7 @@ void EmojiDetail::build()
         // With its background, on a white card whose bar saves or shares it whatever its result.
         auto *card = new CardFrame(Qt::white, 22, 4, m_content);
         card->setObjectName(QStringLiteral("emojiBkgCard"));
+        card->setFillColor(Qt::transparent); // the outline and shadow only: the bar lies over the gradient
         auto *cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(4, 4, 4, 4);
         cardLayout->setSpacing(0);
