@@ -258,6 +258,7 @@ QRect HUDView::cardRect() const
 void HUDView::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange) {
+        m_card = QImage();
         m_metrics.reset();
         m_naturalCardWidth = -1;
         updateGeometry();
@@ -269,14 +270,31 @@ void HUDView::changeEvent(QEvent *event)
 void HUDView::paintEvent(QPaintEvent *)
 {
     const QRect card = cardRect();
-    const Metrics m = measure(card.width());
-    const bool dark = colorSchemeOf(palette()) == ColorScheme::dark;
-
+    const qreal dpr = devicePixelRatioF();
     QPainter p(this);
+    drawCapsuleShadow(p, card, dpr);
+    // A toast moves and fades for a while after it comes and is drawn again at every frame; its
+    // card only changes with its size or look, so it is drawn once and copied.
+    const bool dark = colorSchemeOf(palette()) == ColorScheme::dark;
+    const QColor textColor = palette().color(QPalette::WindowText);
+    if (m_card.isNull() || m_card.size() != (QSizeF(card.size()) * dpr).toSize() || m_card.devicePixelRatio() != dpr
+        || m_cardDark != dark || m_cardText != textColor) {
+        m_card = QImage((QSizeF(card.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        m_card.setDevicePixelRatio(dpr);
+        m_card.fill(Qt::transparent);
+        m_cardDark = dark;
+        m_cardText = textColor;
+        QPainter picture(&m_card);
+        paintCard(picture, QRect(QPoint(0, 0), card.size()), dark, textColor);
+    }
+    p.drawImage(card.topLeft(), m_card);
+}
+
+void HUDView::paintCard(QPainter &p, const QRect &card, bool dark, const QColor &textColor) const
+{
+    const Metrics m = measure(card.width());
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-
-    drawCapsuleShadow(p, card, devicePixelRatioF());
 
     QPainterPath capsule;
     capsule.addRoundedRect(QRectF(card), card.height() / 2.0, card.height() / 2.0);
@@ -306,7 +324,6 @@ void HUDView::paintEvent(QPaintEvent *)
         p.drawImage(QPointF(left, midY - m.iconSize.height() / 2), tinted);
     }
 
-    const QColor textColor = palette().color(QPalette::WindowText);
     const double textLeft = left + icon;
     double y = midY - text / 2;
     p.setPen(textColor);

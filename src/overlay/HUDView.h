@@ -2,6 +2,7 @@
 
 #include "overlay/Message.h"
 
+#include <QImage>
 #include <QWidget>
 
 // The toast card: a capsule with an optional tinted icon (at most 20 x 20), a bold title and an
@@ -49,6 +50,8 @@ private:
         double subtitleHeight = 0;
     };
     Metrics measure(int cardWidth) const;
+    // The capsule, its icon, texts and outline, in `card`.
+    void paintCard(QPainter &p, const QRect &card, bool dark, const QColor &textColor) const;
     int naturalCardWidth() const;
 
     QString m_title;
@@ -56,4 +59,7 @@ private:
     HUDImageInfo m_imageInfo;
     mutable std::optional<Metrics> m_metrics; // of the last width measured
     mutable int m_naturalCardWidth = -1;
+    QImage m_card; // the card as last drawn, with the look it was drawn in
+    bool m_cardDark = false;
+    QColor m_cardText;
 };

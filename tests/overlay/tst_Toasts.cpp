@@ -249,6 +249,48 @@ private Q_SLOTS:
         QCOMPARE(longTitle.title(), QStringLiteral("❌ ") + QString(60, QChar(0x56FE)));
     }
 
+    // A card is drawn once and copied on later paints: after the look changes it is the card a
+    // fresh toast draws in that look, never the one from before.
+    void cardFollowsTheLook_data()
+    {
+        QTest::addColumn<bool>("fromDark");
+        QTest::addColumn<bool>("toDark");
+        QTest::newRow("light to dark") << false << true;
+        QTest::newRow("dark to light") << true << false;
+        QTest::newRow("new face") << false << false;
+    }
+    void cardFollowsTheLook()
+    {
+        QFETCH(bool, fromDark);
+        QFETCH(bool, toDark);
+        const auto look = [](bool dark) {
+            QPalette palette;
+            palette.setColor(QPalette::Window, dark ? QColor(0x1C, 0x1C, 0x1E) : QColor(0xF2, 0xF2, 0xF7));
+            palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+            return palette;
+        };
+        const HUDImageInfo icon{checkIcon(), std::nullopt};
+        const auto toast = [&](bool dark) {
+            auto view = std::make_unique<HUDView>(QStringLiteral("✅ 完成"), QStringLiteral("second line"), icon);
+            view->setPalette(look(dark));
+            view->resize(view->sizeHint().width(), view->heightForWidth(view->sizeHint().width()));
+            return view;
+        };
+        std::unique_ptr<HUDView> shown = toast(fromDark);
+        const QImage before = shown->grab().toImage();
+        shown->setPalette(look(toDark));
+        std::unique_ptr<HUDView> fresh = toast(toDark);
+        if (fromDark == toDark) { // a new face, at the same look
+            QFont slanted = shown->font();
+            slanted.setItalic(true);
+            shown->setFont(slanted);
+            fresh->setFont(slanted);
+        }
+        const QImage after = shown->grab().toImage();
+        QCOMPARE(after, fresh->grab().toImage());
+        QVERIFY(after != before);
+    }
+
     void appToastModelDefaultsAndIdentity()
     {
         const AppToastModel plain(true, AppToastViewStyle(QStringLiteral("拷贝成功")));

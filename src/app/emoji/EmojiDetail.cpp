@@ -17,12 +17,23 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+void setTextColor(QLabel *label, const QColor &color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
 
 QLabel *whiteText(int pointSize, bool bold, QWidget *parent)
 {
@@ -33,7 +44,7 @@ QLabel *whiteText(int pointSize, bool bold, QWidget *parent)
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: white;"));
+    setTextColor(label, Qt::white);
     return label;
 }
 
@@ -43,25 +54,77 @@ QLabel *caption(QWidget *parent)
     QFont font = label->font();
     font.setPointSize(12);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 0.7);"));
+    setTextColor(label, QColor(255, 255, 255, 178));
     return label;
 }
 
-// A white symbol button on a tag of `color` (the save and share actions).
+// A white symbol and text on a tag of `color`, darker while pressed (the save and share actions).
+// Painted here rather than through a style sheet, which would re-style the page on every build.
+class TagButton : public QPushButton
+{
+public:
+    TagButton(const QString &symbol, const QColor &color, QWidget *parent) : QPushButton(parent), m_color(color)
+    {
+        setIcon(kitIcon(symbol, Qt::white));
+        setCursor(Qt::PointingHandCursor);
+        QFont font = this->font();
+        font.setPointSize(14);
+        font.setBold(true);
+        setFont(font);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize text = QFontMetrics(font()).size(Qt::TextShowMnemonic, this->text());
+        const QSize icon = iconSize();
+        const int content = std::max(kMinContentWidth, icon.width() + kIconSpacing + text.width());
+        return QSize(content + 2 * kPadding.width(), std::max(text.height(), icon.height()) + 2 * kPadding.height());
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(isDown() ? m_color.darker(120) : m_color);
+        p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+
+        // The symbol at its own drawn size and the text beside it, centred as a pair.
+        const QRect content = rect().marginsRemoved(QMargins(kPadding.width(), kPadding.height(), kPadding.width(), kPadding.height()));
+        const QPixmap symbol = icon().pixmap(iconSize(), devicePixelRatioF());
+        const QSize symbolSize = symbol.deviceIndependentSize().toSize();
+        const int textWidth = QFontMetrics(font()).boundingRect(content, Qt::AlignCenter, text()).width();
+        const int pairWidth = symbolSize.width() + kIconSpacing + textWidth;
+        const QRect symbolRect(content.left() + (content.width() - pairWidth) / 2,
+                               content.top() + (content.height() - symbolSize.height()) / 2, symbolSize.width(), symbolSize.height());
+        p.drawPixmap(symbolRect.topLeft(), symbol);
+        p.setPen(Qt::white);
+        // The pair is centred with the whole spacing and the text set half of it from the symbol, as
+        // the platform's own buttons do.
+        const int textLeft = symbolRect.right() + 1 + kIconSpacing / 2;
+        p.drawText(QRect(textLeft, content.top(), content.right() + 1 - textLeft, content.height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, text());
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = content;
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+        }
+    }
+
+private:
+    static constexpr int kMinContentWidth = 76;
+    static constexpr int kIconSpacing = 4;
+    static constexpr QSize kPadding{12, 6};
+    static constexpr qreal kRadius = 8;
+    QColor m_color;
+};
+
 QPushButton *tagButton(const QString &symbol, const QColor &color, QWidget *parent)
 {
-    auto *button = new QPushButton(parent);
-    button->setIcon(kitIcon(symbol, Qt::white));
-    button->setCursor(Qt::PointingHandCursor);
-    QFont font = button->font();
-    font.setPointSize(14);
-    font.setBold(true);
-    button->setFont(font);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px;"
-                                         " padding: 6px 12px; min-width: 76px; }"
-                                         "QPushButton:pressed { background: %2; }")
-                              .arg(color.name(), color.darker(120).name()));
-    return button;
+    return new TagButton(symbol, color, parent);
 }
 
 // The picture centred in a frame of the page's picture width.
@@ -90,7 +153,6 @@ EmojiDetail::EmojiDetail(EmojiTask task, CreateEmojiTaskViewModel &model, QWidge
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
     build();
 }
@@ -103,7 +165,6 @@ void EmojiDetail::build()
     m_error = m_loadingText = m_caption = nullptr;
     m_saveNoBkg = m_shareNoBkg = m_saveBkg = m_shareBkg = nullptr;
     m_content = new QWidget;
-    m_content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(m_content);
     m_column->setContentsMargins(16, 16, 16, 16);
     m_column->setSpacing(25);
@@ -116,7 +177,7 @@ void EmojiDetail::build()
 
     if (m_task.EmojiError) {
         m_error = whiteText(20, false, m_content);
-        m_error->setStyleSheet(QStringLiteral("color: %1;").arg(Color::appRed().name()));
+        setTextColor(m_error, Color::appRed());
         m_error->setText(*m_task.EmojiError);
         m_column->addWidget(m_error);
     } else {
@@ -157,6 +218,7 @@ void EmojiDetail::build()
         // With its background, on a white card whose bar saves or shares it whatever its result.
         auto *card = new CardFrame(Qt::white, 22, 4, m_content);
         card->setObjectName(QStringLiteral("emojiBkgCard"));
+        card->setFillColor(Qt::transparent); // the outline and shadow only: the bar lies over the gradient
         auto *cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(4, 4, 4, 4);
         cardLayout->setSpacing(0);
@@ -195,7 +257,7 @@ void EmojiDetail::build()
     m_column->addWidget(m_bar);
     m_column->addStretch(1);
     m_scroll->setWidget(m_content);
-    m_content->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_content->setAutoFillBackground(false); // the scroll area fills what it holds: the gradient shows through
     showState();
     retranslateUi();
 }

@@ -29,7 +29,9 @@ QHBoxLayout *rowLayout(QWidget *owner, QLabel *icon, QLabel *title, const QMargi
     layout->setSpacing(3);
     layout->addWidget(icon);
     layout->addWidget(title);
-    title->setStyleSheet(QStringLiteral("color: white;"));
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    title->setPalette(palette);
     return layout;
 }
 

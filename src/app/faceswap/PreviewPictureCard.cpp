@@ -57,6 +57,7 @@ void PreviewPictureCard::setAddress(const std::optional<QUrl> &address)
     cancel();
     m_address = address;
     m_image = QImage();
+    m_framed = QImage();
     m_imageWidth = 0;
     resizeToContent();
     request();
@@ -131,12 +132,12 @@ void PreviewPictureCard::paintEvent(QPaintEvent *event)
 {
     CardFrame::paintEvent(event);
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    p.setClipPath(clip);
     if (m_image.isNull()) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+        p.setClipPath(clip);
         const qreal side = std::min(width(), height()) * kSymbolShare;
         const QRectF symbol(QPointF((width() - side) / 2, (height() - side) / 2), QSizeF(side, side));
         p.drawImage(symbol, kitIconImage(QStringLiteral("photo"), symbol.size().toSize(), devicePixelRatioF(),
@@ -144,8 +145,30 @@ void PreviewPictureCard::paintEvent(QPaintEvent *event)
         return;
     }
     p.setOpacity(m_opacity);
+    p.drawImage(QPoint(0, 0), framedPicture());
+}
+
+const QImage &PreviewPictureCard::framedPicture()
+{
+    // The card repaints under every layer that passes over it (the upload's dimming fades over the
+    // whole window): the picture is fitted and rounded once per picture and size, then copied.
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (m_framed.size() == pixels && m_framed.devicePixelRatio() == dpr && m_framedKey == m_image.cacheKey())
+        return m_framed;
+    m_framed = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_framed.setDevicePixelRatio(dpr);
+    m_framed.fill(Qt::transparent);
+    m_framedKey = m_image.cacheKey();
+    QPainter p(&m_framed);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    p.setClipPath(clip);
     const QSizeF fitted = m_image.deviceIndependentSize().scaled(QSizeF(size()), Qt::KeepAspectRatio);
     p.drawImage(QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted), m_image);
+    return m_framed;
 }
 
 void PreviewPictureCard::showEvent(QShowEvent *event)

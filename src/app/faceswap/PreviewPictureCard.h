@@ -47,6 +47,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    const QImage &framedPicture();
     void request();
     void cancel();
     void resizeToContent();
@@ -55,6 +56,8 @@ private:
     std::optional<QUrl> m_address;
     int m_width = 200;
     QImage m_image;
+    QImage m_framed; // m_image fitted and rounded to the card, at the card's size
+    qint64 m_framedKey = 0;
     int m_imageWidth = 0; // the card width the picture was made for
     ImageLoader::Ticket m_ticket = 0;
     ImageLoader *m_loader = nullptr;

@@ -65,9 +65,9 @@ MainWindow::MainWindow(ThreeStore &store, GlobalKeys &keys, PageRegistry &pages,
     : QMainWindow(parent), m_store(store), m_keys(keys), m_pages(pages), m_account(account), m_sheets(sheets)
 {
     setObjectName(QStringLiteral("MainWindow"));
-    // Rendering the logo at each of the desktop's icon sizes takes a first frame several
-    // milliseconds, and the frame does not show it: the icon follows the frame.
-    afterFirstPaint(this, [this] { setWindowIcon(appMainLogo()); });
+    // Rendering the logo at each of the desktop's icon sizes takes milliseconds, and the first
+    // frame does not show it: it is drawn off the GUI thread once the frame is out.
+    afterFirstPaint(this, [this] { renderWindowLogo(this, [this](const QIcon &icon) { setWindowIcon(icon); }); });
     // The root puts the app's style and palette in place before it asks for its content, so each
     // widget is polished once, in its final style, rather than again when the style changes.
     auto *root = new LanguageManagerView([this] { return buildContent(); }, this);

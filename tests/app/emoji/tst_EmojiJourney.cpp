@@ -188,6 +188,10 @@ private Q_SLOTS:
         QVERIFY(!page.statusBar()->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(page.noBackgroundImage()->result(), CoerImage::Result::success, 10000);
         QVERIFY(page.saveNoBackgroundButton()->isVisible());
+        // Every widget of the page is drawn by the app's own style: a style sheet on the page would
+        // have each of them styled again whenever the page is built.
+        for (const QWidget *widget : page.findChildren<QWidget *>())
+            QVERIFY2(widget->style() == QApplication::style(), widget->metaObject()->className());
 
         QStringList proposed;
         QString target;

@@ -107,6 +107,7 @@ private Q_SLOTS:
         LogCapture::clear();
 
         MainWindow window;
+        QSignalSpy refreshed(window.events(), &MainWindowEvents::launchRefreshFinished); // before it can end
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(rowTitles(window), QStringList({"新增换脸任务", "我的换脸任务", "创造Emoji", "我的Emoji任务", "Emoji社区"}));
@@ -116,9 +117,9 @@ private Q_SLOTS:
         QVERIFY(!window.loginSheet()->isPresented());
         QVERIFY(window.splitView()->isEnabled());
         QTRY_VERIFY(!window.windowIcon().isNull()); // the logo follows the first frame
+        QCOMPARE(window.windowIcon().availableSizes().size(), 4); // drawn ahead at each size the desktop asks for
 
-        QSignalSpy refreshed(window.events(), &MainWindowEvents::launchRefreshFinished);
-        QVERIFY(refreshed.wait(15000));
+        QVERIFY(refreshed.count() > 0 || refreshed.wait(15000));
         const QList<QJsonObject> users = m_probe->requests(QStringLiteral("/user"));
         QCOMPARE(users.size(), before + 1);
         QCOMPARE(users.last().value("auth").toString(), QStringLiteral("valid"));
