@@ -49,6 +49,30 @@ inline bool until(const std::function<bool()> &done, int timeoutMs = 15000)
 }
 inline void pause(int ms) { StallMeter::run(ms); }
 
+// A person's press lasts a moment, and the loop turns while the button is down: QTest's clicks
+// press and release inside one turn, which a hand never does.
+inline void click(QWidget *widget, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {},
+                  QPoint pos = QPoint())
+{
+    QTest::mousePress(widget, button, modifiers, pos);
+    pause(40);
+    QTest::mouseRelease(widget, button, modifiers, pos);
+}
+inline void key(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyPress(widget, key, modifiers);
+    pause(15);
+    QTest::keyRelease(widget, key, modifiers);
+}
+// Typed a key at a time, as a person types.
+inline void type(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QTest::keyClicks(widget, QString(c));
+        pause(15);
+    }
+}
+
 // The same for a condition that asks the service: asked every 100 ms, not at every turn.
 inline bool untilService(const std::function<bool()> &done, int timeoutMs = 15000)
 {
@@ -147,7 +171,7 @@ public:
             until([this] { return m_window.isActiveWindow(); }, 2000);
         }
         widget->setFocus();
-        QTest::keyClick(widget, key, modifiers);
+        journey::key(widget, key, modifiers);
     }
 
     // A click on the sidebar row of a page.
@@ -158,7 +182,7 @@ public:
             const QModelIndex index = sidebar->model()->index(r, 0);
             if (SidebarItemView::page(index) == AppPage(kind)) {
                 sidebar->scrollTo(index);
-                QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, sidebar->visualRect(index).center());
+                click(sidebar->viewport(), Qt::LeftButton, {}, sidebar->visualRect(index).center());
                 return until([&] { return content()->page() && content()->page()->kind() == kind; }, 5000);
             }
         }
@@ -209,7 +233,7 @@ public:
         auto *banner = m_window.findChild<UserBanner *>();
         if (!banner || !banner->isVisible())
             return nullptr;
-        QTest::mouseClick(banner, Qt::LeftButton);
+        click(banner, Qt::LeftButton);
         SheetHost *host = m_window.findChild<SheetHost *>();
         if (!until([host] { return host && host->currentSheet(); }, 5000))
             return nullptr;
@@ -222,7 +246,7 @@ public:
         AccountPanel *panel = openAccountPanel();
         if (!panel)
             return (*why = QStringLiteral("no account panel")), false;
-        QTest::mouseClick(panel->tiles().last(), Qt::LeftButton);
+        click(panel->tiles().last(), Qt::LeftButton);
         if (!until([&] { return panel->webSheet() != nullptr; }, 5000))
             return (*why = QStringLiteral("no profile sheet")), false;
         QWebEnginePage *profile = loadedWebPage(panel->webSheet());

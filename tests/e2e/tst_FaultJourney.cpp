@@ -155,7 +155,7 @@ private Q_SLOTS:
         for (int attempt = 0; attempt < 8 && !through; ++attempt) {
             QVERIFY(until([&] { return bar->submitButton()->isEnabled(); }, 10000));
             through = tryByHand(
-                "face swap", [&] { QTest::mouseClick(bar->submitButton(), Qt::LeftButton); },
+                "face swap", [&] { click(bar->submitButton(), Qt::LeftButton); },
                 [&] { return !keys.uploadingFlag() && (made() || keys.selectedMe()); }, made);
             if (!through) {
                 QCOMPARE(keys.selectedMe(), me); // the pair is kept for the next try
@@ -191,13 +191,13 @@ private Q_SLOTS:
         const QString id = newest->task().ID;
         QVERIFY(person().refreshUntilFinished(id, 60000));
         TaskCard *card = person().cardOf(id);
-        QTest::mouseClick(card, Qt::LeftButton, {}, card->stackRect().center());
+        click(card, Qt::LeftButton, {}, card->stackRect().center());
         TaskDetailView *detail = nullptr;
         QVERIFY(until([&] { return (detail = person().detailPage<TaskDetailView>()) && detail->task().ID == id; }));
         QVERIFY(until([&] { return detail->resultPicture()->showsPicture(); }, 30000));
         const QString saved = m_files.filePath(QStringLiteral("result.jpg"));
         ImageSaver::setSaveDialogHook([&](const SaveDialogRequest &) { return saved; });
-        QTest::mouseClick(detail->saveBar()->saveButton(), Qt::LeftButton);
+        click(detail->saveBar()->saveButton(), Qt::LeftButton);
         QVERIFY(until([&] { return QFileInfo(saved).size() > 0; }, 30000));
         QCOMPARE(QImageReader(saved).format(), QByteArray("jpeg"));
         ImageSaver::setSaveDialogHook({});
@@ -214,7 +214,7 @@ private Q_SLOTS:
         QVERIFY(probe().setFaults({{"expireTokens", true}}));
         const qint64 before = probe().next();
         ShellLogCapture::clear();
-        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        click(page->submitButton(), Qt::LeftButton);
         QVERIFY(until([&] { return !page->isUploading(); }, 30000));
         QVERIFY2(until([] { return ShellLogCapture::toasts().contains(kExpired); }, 10000),
                  qPrintable(ShellLogCapture::toasts().join(u" | ")));
@@ -247,7 +247,7 @@ private Q_SLOTS:
         bool through = false;
         for (int attempt = 0; attempt < 8 && !through; ++attempt) {
             through = tryByHand(
-                "sticker", [&] { QTest::mouseClick(page->submitButton(), Qt::LeftButton); },
+                "sticker", [&] { click(page->submitButton(), Qt::LeftButton); },
                 [&] { return !page->isUploading(); }, made);
             QCOMPARE(page->promptField()->text(), kPrompt);
         }
@@ -281,13 +281,13 @@ private Q_SLOTS:
                 return shown.join(u", ") + QStringLiteral(" / loading %1 / ").arg(list && list->isLoadingData())
                     + asked.join(u' ') + QStringLiteral(" / ") + ShellLogCapture::toasts().join(u" | ");
             }()));
-        QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        click(row, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         EmojiDetail *sticker = nullptr;
         QVERIFY(until([&] { return (sticker = person().detailPage<EmojiDetail>()) && sticker->task().RawPrompt == kPrompt; }));
         QVERIFY(until([&] { return sticker->noBackgroundImage() && sticker->noBackgroundImage()->result() == CoerImage::Result::success; }, 30000));
         const QString target = m_files.filePath(QStringLiteral("sticker.png"));
         ImageSaver::setSaveDialogHook([&](const SaveDialogRequest &) { return target; });
-        QTest::mouseClick(sticker->saveNoBackgroundButton(), Qt::LeftButton);
+        click(sticker->saveNoBackgroundButton(), Qt::LeftButton);
         QVERIFY(until([&] { return QFileInfo(target).size() > 0; }, 30000));
         QVERIFY(QImage(target).hasAlphaChannel());
         ImageSaver::setSaveDialogHook({});

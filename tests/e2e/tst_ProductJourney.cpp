@@ -227,7 +227,7 @@ private Q_SLOTS:
         };
         QCOMPARE(bar->submitButton()->text(), QStringLiteral("开始"));
         step("the first upload");
-        QTest::mouseClick(bar->submitButton(), Qt::LeftButton);
+        click(bar->submitButton(), Qt::LeftButton);
         QVERIFY(GlobalKeys::shared().uploadingFlag());
         QVERIFY(untilService([&] {
             watchUpload();
@@ -249,7 +249,7 @@ private Q_SLOTS:
         UserAvatarPagingScrollview *portraits = person().contentPage<CreateNewTaskView>()->avatarPager();
         QVERIFY(until([&] { return portraits->strip()->count() == 2 && portraits->forwardButton()->isEnabled(); }));
         QCOMPARE(m_window->sidebarModel()->count(AppPage::Kind::createNew), 2);
-        QTest::mouseClick(portraits->forwardButton(), Qt::LeftButton);
+        click(portraits->forwardButton(), Qt::LeftButton);
         QVERIFY(until([] { return GlobalKeys::shared().selectedMe().has_value(); }, 3000));
         TempletGridViewMac *grid = contentGrid();
         QVERIFY(grid);
@@ -260,7 +260,7 @@ private Q_SLOTS:
         const qint64 second = recorded();
         ShellLogCapture::clear();
         step("the second submission");
-        QTest::mouseClick(bar->submitButton(), Qt::LeftButton);
+        click(bar->submitButton(), Qt::LeftButton);
         QVERIFY(untilService([&] { return countSince(second, QStringLiteral("POST /addTask 200")) == 1; }, 15000));
         QVERIFY(until([] { return !GlobalKeys::shared().uploadingFlag() && !GlobalKeys::shared().selectedJin(); }, 10000));
         QCOMPARE(countSince(second, QStringLiteral("POST /uploadAvtar 200")), 0);
@@ -293,7 +293,7 @@ private Q_SLOTS:
 
         // Opened: its page, its picture, saved as JPEG where the person chose.
         step("opening the task");
-        QTest::mouseClick(card, Qt::LeftButton, {}, card->stackRect().center());
+        click(card, Qt::LeftButton, {}, card->stackRect().center());
         TaskDetailView *detail = nullptr;
         QVERIFY(until([&] { return (detail = person().detailPage<TaskDetailView>()) && detail->task().ID == m_taskID; }));
         QCOMPARE(person().detail()->titleLabel()->text(), QStringLiteral("换脸任务详情"));
@@ -303,7 +303,7 @@ private Q_SLOTS:
         ImageSaver::setSaveDialogHook([&](const SaveDialogRequest &request) {
             return request.proposedName == m_taskID ? saved : QString();
         });
-        QTest::mouseClick(detail->saveBar()->saveButton(), Qt::LeftButton);
+        click(detail->saveBar()->saveButton(), Qt::LeftButton);
         QVERIFY(until([&] { return QFileInfo(saved).size() > 0; }));
         QImageReader reader(saved);
         QCOMPARE(reader.format(), QByteArray("jpeg"));
@@ -323,10 +323,13 @@ private Q_SLOTS:
         ShellLogCapture::clear();
         step("the prompt sent");
         page->promptField()->setFocus();
-        QTest::keyClicks(page->promptField(), kPrompt);
-        QTest::keyClick(page->promptField(), Qt::Key_Return);
+        type(page->promptField(), kPrompt);
+        // Sent as the key goes down: the page is busy at once.
+        QTest::keyPress(page->promptField(), Qt::Key_Return);
         QVERIFY(page->isUploading());
         QVERIFY(!page->submitButton()->isEnabled() || !page->promptField()->isEnabled());
+        pause(15);
+        QTest::keyRelease(page->promptField(), Qt::Key_Return);
         QVERIFY(until([&] { return !page->isUploading(); }));
         QCOMPARE(countSince(from, QStringLiteral("POST /createEmoji 200")), 1);
         QCOMPARE(probe().last(QStringLiteral("/createEmoji")).value("json").toObject().value("prompt").toString(), kPrompt);
@@ -350,7 +353,7 @@ private Q_SLOTS:
             20000));
         step("opening the sticker");
         EmojiTaskRow *row = rowWithPrompt(list, kPrompt);
-        QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        click(row, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         EmojiDetail *sticker = nullptr;
         QVERIFY(until([&] { return (sticker = person().detailPage<EmojiDetail>()) && sticker->task().RawPrompt == kPrompt; }));
         QVERIFY(until([&] { return sticker->noBackgroundImage() && sticker->noBackgroundImage()->result() == CoerImage::Result::success; }));
@@ -359,13 +362,13 @@ private Q_SLOTS:
         QString target;
         ImageSaver::setSaveDialogHook([&](const SaveDialogRequest &) { return target; });
         target = m_files.filePath(QStringLiteral("sticker.png"));
-        QTest::mouseClick(sticker->saveNoBackgroundButton(), Qt::LeftButton);
+        click(sticker->saveNoBackgroundButton(), Qt::LeftButton);
         QVERIFY(until([&] { return QFileInfo(target).size() > 0; }));
         const QImage png = StallMeter::harness([&] { return QImage(target); });
         QVERIFY(png.hasAlphaChannel());
         QCOMPARE(qAlpha(png.pixel(0, 0)), 0);
         target = m_files.filePath(QStringLiteral("sticker.jpg"));
-        QTest::mouseClick(sticker->saveNoBackgroundButton(), Qt::LeftButton);
+        click(sticker->saveNoBackgroundButton(), Qt::LeftButton);
         QVERIFY(until([&] { return QFileInfo(target).size() > 0; }));
         QImageReader jpeg(target);
         QCOMPARE(jpeg.format(), QByteArray("jpeg"));
@@ -391,7 +394,7 @@ private Q_SLOTS:
                 shown && publicTasks.size() > 1 && shown->task() == publicTasks.at(1))
                 return true;
             if ((!sinceClick.isValid() || sinceClick.elapsed() > 1000) && grid->cells().size() > 1) {
-                QTest::mouseClick(grid->cells().at(1), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+                click(grid->cells().at(1), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
                 sinceClick.start();
             }
             return false;
@@ -414,15 +417,15 @@ private Q_SLOTS:
             done({QUrl::fromLocalFile(picture)}, std::nullopt);
         });
         step("the profile editor");
-        QTest::mouseClick(panel->avatar()->editButton(), Qt::LeftButton);
+        click(panel->avatar()->editButton(), Qt::LeftButton);
         auto *editor = qobject_cast<ProfileEditor *>(panel->editorSheet());
         QVERIFY(editor);
         ShellLogCapture::clear();
         const qint64 from = recorded();
         editor->nameField()->clear();
-        QTest::keyClicks(editor->nameField(), QStringLiteral("Dev Day"));
-        QTest::mouseClick(editor->pictureButton(), Qt::LeftButton);
-        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        type(editor->nameField(), QStringLiteral("Dev Day"));
+        click(editor->pictureButton(), Qt::LeftButton);
+        click(editor->saveButton(), Qt::LeftButton);
         QVERIFY(until([] { return ShellLogCapture::toasts().contains(QStringLiteral("✅ 更新成功")); }));
         ProfileEditor::setPictureChooserForTesting({});
         QVERIFY(until([&] { return !panel->editorSheet(); }));
@@ -443,7 +446,7 @@ private Q_SLOTS:
         const std::optional<QString> code = SettingsKeys::mainUser()->velnoriaUser().code;
         QVERIFY(code);
         QGuiApplication::clipboard()->clear();
-        QTest::mouseClick(invite, Qt::LeftButton);
+        click(invite, Qt::LeftButton);
         QVERIFY(until([] { return !QGuiApplication::clipboard()->text().isEmpty(); }, 5000));
         QCOMPARE(QGuiApplication::clipboard()->text(), accountInviteLink(Config::loginURL(), *code));
         AppHUDGlobalKeys::shared().dismissSheet();
@@ -451,7 +454,7 @@ private Q_SLOTS:
 
         // The settings: English, then dark; the window follows while it is open.
         step("the settings sheet");
-        QTest::mouseClick(m_window->splitView()->settingsButton(), Qt::LeftButton);
+        click(m_window->splitView()->settingsButton(), Qt::LeftButton);
         QVERIFY(until([&] { return m_window->settingsSheet()->dialog() && m_window->settingsSheet()->dialog()->isVisible(); }));
         SettingsView *view = m_window->settingsSheet()->view();
         auto *language = view->findChild<LanguageSelectView *>();
@@ -460,26 +463,26 @@ private Q_SLOTS:
         const QString chineseTitle = person().content()->titleLabel()->text();
         step("to English");
         language->setFocus();
-        QTest::keyClick(language, Qt::Key_Down);
+        key(language, Qt::Key_Down);
         QCOMPARE(LanguageSettings::shared().selectedLanguage(), Languages::en);
         QVERIFY(until([&] { return person().content()->titleLabel()->text() != chineseTitle; }, 3000));
         QCOMPARE(m_window->settingsSheet()->dialog()->windowTitle(), QStringLiteral("Settings"));
         QCOMPARE(ColorSchemeSettings::shared().selectedAppearance(), ColorSchemeAppearance::system);
         step("to dark");
         scheme->setFocus();
-        QTest::keyClick(scheme, Qt::Key_Down); // the entries: system, dark, light
+        key(scheme, Qt::Key_Down); // the entries: system, dark, light
         QCOMPARE(ColorSchemeSettings::shared().selectedAppearance(), ColorSchemeAppearance::dark);
         QVERIFY(until([&] { return m_window->palette().color(QPalette::Window).lightness() < 128; }, 3000));
         step("to light");
-        QTest::keyClick(scheme, Qt::Key_Down);
+        key(scheme, Qt::Key_Down);
         QCOMPARE(ColorSchemeSettings::shared().selectedAppearance(), ColorSchemeAppearance::light);
         QVERIFY(until([&] { return m_window->palette().color(QPalette::Window).lightness() >= 128; }, 3000));
         step("back to Chinese");
-        QTest::keyClick(language, Qt::Key_Up);
+        key(language, Qt::Key_Up);
         QCOMPARE(LanguageSettings::shared().selectedLanguage(), Languages::zhHans);
         QVERIFY(until([&] { return person().content()->titleLabel()->text() == chineseTitle; }, 3000));
         step("closing the settings");
-        QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
+        click(view->cancelButton(), Qt::LeftButton);
         QVERIFY(until([&] { return !m_window->settingsSheet()->dialog() || !m_window->settingsSheet()->dialog()->isVisible(); }, 5000));
     }
 

@@ -108,10 +108,10 @@ public:
 
     // Turns the event loop until `done` holds (checked every few milliseconds) or `timeoutMs`
     // pass; true when it held. Between events the loop waits in the event dispatcher, never asleep.
+    // It turns at least once even when `done` already holds, so that what a test does next falls in
+    // a turn of its own, as a person's next step would, and not in the gap of the step before.
     static bool runUntil(const std::function<bool()> &done, int timeoutMs)
     {
-        if (done())
-            return true;
         QEventLoop loop;
         bool held = false;
         QTimer check;
