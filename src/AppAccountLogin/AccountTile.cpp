@@ -1,5 +1,6 @@
 #include "AppAccountLogin/AccountTile.h"
 
+#include "AppBasic/RasterBands.h"
 #include "UIKit/Color.h"
 #include "UIKit/KitIcon.h"
 
@@ -151,12 +152,36 @@ void AccountTile::paintPiece(QPainter &p, const Piece &piece, qreal t) const
 void AccountTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal scale = isDown() ? 0.8 : 1.0;
-    p.translate(width() / 2.0, height() / 2.0);
-    p.scale(scale, scale);
-    p.translate(-width() / 2.0, -height() / 2.0);
+    if (isDown() || !m_pieces.isEmpty()) {
+        // Pressed it shrinks, and the pieces fly over it: drawn afresh.
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal scale = isDown() ? 0.8 : 1.0;
+        p.translate(width() / 2.0, height() / 2.0);
+        p.scale(scale, scale);
+        p.translate(-width() / 2.0, -height() / 2.0);
+        paintLook(p);
+        const qreal t = qMin(1.0, m_burstClock.elapsed() / qreal(kBurstMs));
+        for (const Piece &piece : m_pieces)
+            paintPiece(p, piece, t);
+        return;
+    }
+    // At rest a tile looks the same whenever its texts, dot and focus do, in every panel made:
+    // drawn once and copied (the rounded fill and the large texts cost most of a panel's first frame).
+    const QChar apart(0x1F); // in no caption or value
+    const QString key = QStringList{QStringLiteral("account tile"), m_model.name, m_model.text.value_or(QString()),
+                                    QString::number(m_model.text.has_value()), m_model.iconName, font().key(),
+                                    QString::number(showsDot()), QString::number(hasFocus()),
+                                    Color::appDeepTeal().name(QColor::HexArgb), Color::appThemeColor().name(QColor::HexArgb),
+                                    Color::appRed().name(QColor::HexArgb)}
+                            .join(apart);
+    RasterBands::drawPicture(p, key, size(), devicePixelRatioF(), [this](QPainter &q) {
+        q.setRenderHint(QPainter::Antialiasing);
+        paintLook(q);
+    });
+}
 
+void AccountTile::paintLook(QPainter &p) const
+{
     QPainterPath tile;
     tile.addRoundedRect(QRectF(rect()), 15, 15);
     p.fillPath(tile, Color::appDeepTeal());
@@ -193,11 +218,5 @@ void AccountTile::paintEvent(QPaintEvent *)
         p.setPen(Qt::white);
         p.drawText(valueRect, Qt::AlignCenter,
                    QFontMetricsF(value).elidedText(*m_model.text, Qt::ElideRight, valueRect.width()));
-    }
-
-    if (!m_pieces.isEmpty()) {
-        const qreal t = qMin(1.0, m_burstClock.elapsed() / qreal(kBurstMs));
-        for (const Piece &piece : m_pieces)
-            paintPiece(p, piece, t);
     }
 }

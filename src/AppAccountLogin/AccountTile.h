@@ -49,6 +49,8 @@ private:
     void pressed();
     void burst();
     void paintPiece(QPainter &p, const Piece &piece, qreal t) const;
+    // The tile at rest: its fill, caption, dot and value.
+    void paintLook(QPainter &p) const;
     QFont valueFont(const QString &text) const;
 
     AccountTileModel m_model;

@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -42,17 +43,50 @@ void toast(const QString &title, bool loading = false)
     ContainerManager::showHUD(title, std::nullopt, QImage(), loading, 2.5);
 }
 
-QPushButton *pillButton(const QColor &color, QWidget *parent)
+// White bold text on a capsule of `color`, darker while pressed, ringed in white with the focus.
+// Painted here rather than by a style sheet, which costs each button a style of its own to polish.
+class PillButton : public QPushButton
 {
-    auto *button = new QPushButton(parent);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold;"
-                                         " border: none; border-radius: 15px; min-height: 30px; padding: 0px 24px; }"
-                                         "QPushButton:pressed { background: %2; }"
-                                         "QPushButton:focus { border: 2px solid white; }")
-                              .arg(color.name(), color.darker(120).name()));
-    return button;
-}
+public:
+    PillButton(const QColor &color, QWidget *parent) : QPushButton(parent), m_color(color)
+    {
+        setCursor(Qt::PointingHandCursor);
+        QFont bold = font();
+        bold.setBold(true);
+        setFont(bold);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 2 * kPadding, qMax(kHeight, metrics.height())};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF pill = QRectF(rect());
+        const qreal radius = qMin(pill.height() / 2, kRadius);
+        p.setPen(Qt::NoPen);
+        p.setBrush(isDown() ? m_color.darker(120) : m_color);
+        p.drawRoundedRect(pill, radius, radius);
+        if (hasFocus()) {
+            p.setPen(QPen(Qt::white, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(pill.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+        }
+        p.setPen(Qt::white);
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    static constexpr int kPadding = 24;
+    static constexpr int kHeight = 30;
+    static constexpr qreal kRadius = 15;
+    QColor m_color;
+};
 
 // The picture as the label of a plain button.
 class PictureButton : public QAbstractButton
@@ -135,8 +169,8 @@ ProfileEditor::ProfileEditor(const QIcon &logo, QWidget *parent) : QDialog(paren
     column->addWidget(m_name, 0, Qt::AlignHCenter);
 
     auto *buttons = new QHBoxLayout;
-    m_save = pillButton(QColor(0x0A, 0x84, 0xFF), this);
-    m_cancel = pillButton(QColor(0xFF, 0x45, 0x3A), this);
+    m_save = new PillButton(QColor(0x0A, 0x84, 0xFF), this);
+    m_cancel = new PillButton(QColor(0xFF, 0x45, 0x3A), this);
     buttons->addStretch(1);
     buttons->addWidget(m_save);
     buttons->addWidget(m_cancel);

@@ -250,6 +250,33 @@ private Q_SLOTS:
         QVERIFY(!plain.burstRunning());
     }
 
+    // A tile at rest is copied from a picture kept for its look: every change it shows gets a
+    // picture of its own, and a tile made later with the same look shows the same pixels.
+    void tileLookFollowsItsState()
+    {
+        const AccountTileModel model{QStringLiteral("额度"), {}, QStringLiteral("1"), ConfettiKind::standardShapes(), {}};
+        AccountTile tile(model);
+        const QImage first = tile.grab().toImage();
+        tile.setShownText(QStringLiteral("2"));
+        const QImage otherValue = tile.grab().toImage();
+        QVERIFY(otherValue != first);
+        QTest::mouseClick(&tile, Qt::LeftButton); // the dot goes
+        QTRY_VERIFY(!tile.burstRunning());
+        QVERIFY(tile.grab().toImage() != otherValue);
+        AccountTile later(model);
+        QCOMPARE(later.grab().toImage(), first);
+
+        QWidget window;
+        auto *unfocused = new AccountTile(model, &window);
+        auto *focused = new AccountTile(model, &window);
+        focused->move(AccountTile::side, 0);
+        window.show();
+        focused->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(focused->hasFocus());
+        QVERIFY(focused->grab().toImage() != unfocused->grab().toImage());
+    }
+
     // A value is drawn at the largest even size from 50 down to 12 at which it fits the tile, and
     // fitted again when it changes.
     void tileValueSize_data()

@@ -9,14 +9,19 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-namespace {
-
 // The fade of a layer with children: a picture of the layer blended at the fade's opacity, in bands
 // (see RasterBands.h), since a layer may cover the whole window and every frame blends all of it.
-class BandedOpacityEffect : public QGraphicsOpacityEffect
+// While it holds its picture, the frames blend the one it took first.
+class FadingOverlay::Effect : public QGraphicsOpacityEffect
 {
 public:
     using QGraphicsOpacityEffect::QGraphicsOpacityEffect;
+
+    void setHolding(bool holding)
+    {
+        m_holding = holding;
+        m_held = {};
+    }
 
 protected:
     void draw(QPainter *painter) override
@@ -24,12 +29,19 @@ protected:
         const qreal shown = opacity();
         if (qFuzzyIsNull(shown))
             return;
-        if (qFuzzyCompare(shown, 1.0)) {
+        if (qFuzzyCompare(shown, 1.0) && !m_holding) {
             drawSource(painter);
             return;
         }
-        QPoint offset;
-        const QPixmap picture = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+        QPoint offset = m_heldOffset;
+        QPixmap picture = m_held;
+        if (picture.isNull()) {
+            picture = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+            if (m_holding) {
+                m_held = picture;
+                m_heldOffset = offset;
+            }
+        }
         if (picture.isNull())
             return;
         painter->save();
@@ -38,13 +50,16 @@ protected:
         RasterBands::drawPixmap(*painter, offset, picture);
         painter->restore();
     }
-};
 
-} // namespace
+private:
+    bool m_holding = false;
+    QPixmap m_held;
+    QPoint m_heldOffset;
+};
 
 FadingOverlay::FadingOverlay(QWidget *host, int layer) : QWidget(host), m_host(host)
 {
-    m_effect = new BandedOpacityEffect(this);
+    m_effect = new Effect(this);
     m_effect->setOpacity(0);
     setGraphicsEffect(m_effect);
     m_fade = new QVariantAnimation(this);
@@ -58,6 +73,8 @@ FadingOverlay::FadingOverlay(QWidget *host, int layer) : QWidget(host), m_host(h
             update();
     });
     connect(m_fade, &QVariantAnimation::finished, this, [this] {
+        if (m_holdsPicture && m_effect)
+            m_effect->setHolding(false);
         if (!m_shown)
             hide();
     });
@@ -74,6 +91,8 @@ void FadingOverlay::setShown(bool shown)
     m_shown = shown;
     setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
     m_fade->stop();
+    if (m_holdsPicture && m_effect)
+        m_effect->setHolding(!shown);
     m_fade->setStartValue(m_opacity);
     m_fade->setEndValue(shown ? 1.0 : 0.0);
     if (shown) {
@@ -92,6 +111,11 @@ bool FadingOverlay::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void FadingOverlay::holdPictureWhileFadingOut()
+{
+    m_holdsPicture = true;
+}
+
 void FadingOverlay::paintFadeItself()
 {
     setGraphicsEffect(nullptr); // deletes it
@@ -105,8 +129,13 @@ QRect FadingOverlay::placement(const QSize &hostSize) const
 
 void FadingOverlay::place()
 {
-    if (m_host)
-        setGeometry(placement(m_host->size()));
+    if (!m_host)
+        return;
+    const QRect placed = placement(m_host->size());
+    // A picture of the layer at another size or place would be blended in the wrong spot.
+    if (m_effect && placed != geometry())
+        m_effect->setHolding(m_holdsPicture && !m_shown && m_fade->state() == QAbstractAnimation::Running);
+    setGeometry(placed);
 }
 
 void DimmingOverlay::paintEvent(QPaintEvent *event)

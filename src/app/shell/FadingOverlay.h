@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class QGraphicsOpacityEffect;
 class QVariantAnimation;
 
 // A layer over its host that fades in and out (0.3 s, ease in and out). It follows the host's
@@ -29,13 +28,19 @@ protected:
     // For a layer that only paints itself: it draws at fadeOpacity() in its own paint, so a frame
     // of the fade paints it once instead of into a picture of the whole layer first.
     void paintFadeItself();
+    // For a layer whose look does not matter once it is going: the fade-out blends the one picture
+    // of it taken at its first frame, instead of drawing the layer and its children again each frame.
+    void holdPictureWhileFadingOut();
     qreal fadeOpacity() const { return m_opacity; }
 
 private:
+    class Effect;
+
     QPointer<QWidget> m_host;
-    QGraphicsOpacityEffect *m_effect;
+    Effect *m_effect;
     QVariantAnimation *m_fade;
     bool m_shown = false;
+    bool m_holdsPicture = false;
     qreal m_opacity = 0;
 };
 

@@ -17,6 +17,8 @@ LoginSheet::LoginSheet(QWidget *host, PageBuilder page) : FadingOverlay(host, la
 {
     setObjectName(QStringLiteral("LoginSheet"));
     setFocusPolicy(Qt::StrongFocus);
+    // Signed in, nobody looks at the page any more: its fade-out need not draw the web view again.
+    holdPictureWhileFadingOut();
     m_card = new QFrame(this);
     m_card->setObjectName(QStringLiteral("loginCard"));
     m_card->setFrameShape(QFrame::StyledPanel);

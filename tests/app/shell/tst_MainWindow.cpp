@@ -57,6 +57,19 @@ QString selectedRow(const MainWindow &window)
     return rows.size() == 1 ? rows.first().data().toString() : QString();
 }
 
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject
+{
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
 } // namespace
 
 // The real window against the local service, as a person starts and uses it.
@@ -221,6 +234,35 @@ private Q_SLOTS:
         QVERIFY(!sheet->isVisible());
         QVERIFY(!sheet->page());
         QTRY_VERIFY(!second);
+    }
+
+    // Signed in, the sheet fades out over one picture of its page taken at the first frame; fading
+    // in, the page is drawn at every frame, so what it shows then is never a stale picture.
+    void theFadeOutDrawsThePageOnce()
+    {
+        MainUser::save({});
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        LoginSheet *sheet = window.loginSheet();
+        PaintCounter fadingIn(sheet->page());
+        settle();
+        QVERIFY2(fadingIn.count >= 2, qPrintable(QString::number(fadingIn.count)));
+
+        PaintCounter fadingOut(sheet->page());
+        MainUser::save(devUser());
+        QTRY_VERIFY(!sheet->isVisible());
+        QCOMPARE(fadingOut.count, 1);
+
+        // A window resized while the sheet fades takes a new picture at its new size.
+        MainUser::save({});
+        settle();
+        PaintCounter resized(sheet->page());
+        MainUser::save(devUser());
+        QTRY_VERIFY(resized.count == 1);
+        window.resize(window.size() + QSize(40, 30));
+        QTRY_VERIFY(!sheet->isVisible());
+        QCOMPARE(resized.count, 2);
     }
 
     // A reply that says the token has expired: one toast, and the login page again.
