@@ -10,10 +10,17 @@
 
 namespace {
 
-Guarded<QString> &baseText()
+// The text as set, and the address parsed from it once rather than for every request.
+struct BaseAddress
 {
-    static Guarded<QString> text;
-    return text;
+    QString text;
+    QUrl url;
+};
+
+Guarded<BaseAddress> &baseAddress()
+{
+    static Guarded<BaseAddress> address;
+    return address;
 }
 
 QString fieldText(const QJsonValue &value)
@@ -42,7 +49,7 @@ NetworkAPI::~NetworkAPI() = default;
 
 QUrl NetworkAPI::baseURL() const
 {
-    return QUrl(serviceBaseURL());
+    return baseAddress().with([](const BaseAddress &address) { return address.url; });
 }
 
 NetworkTask NetworkAPI::task() const
@@ -72,12 +79,12 @@ NetworkAPI &NetworkAPI::showLoading()
 
 QString serviceBaseURL()
 {
-    return baseText().get();
+    return baseAddress().with([](const BaseAddress &address) { return address.text; });
 }
 
 void setServiceBaseURL(const QString &text)
 {
-    baseText().set(text);
+    baseAddress().set({text, QUrl(text)});
 }
 
 QUrl joinedURL(const QUrl &base, const QString &path)
