@@ -27,19 +27,19 @@ Fields envelopeFields(const superjson::Json &json)
     if (!json.is_object())
         return {};
     const EnvelopeHead head = recordcoding::fromReply<EnvelopeHead>(json);
-    Fields fields{head.success, std::nullopt, head.error};
+    Fields fields{head.success, nullptr, head.error};
     // The payload is taken as sent; its own type decides what it reads.
     if (auto it = json.find("data"); it != json.end() && !it->is_null())
-        fields.data = *it;
+        fields.data = &*it;
     return fields;
 }
 
-Fields envelopeFields(QByteArrayView body)
+superjson::Json replyTree(QByteArrayView body)
 {
     superjson::Json json;
     if (!superjson::parseJSON(std::string_view(body.data(), std::size_t(body.size())), json))
-        return {};
-    return envelopeFields(json);
+        return superjson::Json(superjson::Json::value_t::discarded);
+    return json;
 }
 
 QString storedText(const superjson::Json &json)

@@ -70,13 +70,15 @@ std::optional<T> payload(const superjson::Json &json)
     }
 }
 
+// The envelope's fields; `data` points into the tree they were read from (null when absent).
 struct Fields {
     bool success = false;
-    std::optional<superjson::Json> data;
+    const superjson::Json *data = nullptr;
     std::optional<QString> error;
 };
 Fields envelopeFields(const superjson::Json &json);
-Fields envelopeFields(QByteArrayView body);
+// The body parsed, or a discarded value when it is not JSON (which gives the empty envelope).
+superjson::Json replyTree(QByteArrayView body);
 
 QString storedText(const superjson::Json &json);
 QString textForm(const QString &text);
@@ -98,8 +100,7 @@ void logResult(const QString &text, bool toast);
 template <class T>
 APIResonse<T> APIResonse<T>::fromReplyBody(QByteArrayView body)
 {
-    apiresonse::Fields f = apiresonse::envelopeFields(body);
-    return {f.success, f.data ? apiresonse::payload<T>(*f.data) : std::nullopt, f.error};
+    return fromReply(apiresonse::replyTree(body));
 }
 
 template <class T>
