@@ -57,6 +57,15 @@ private:
     const EncodeOptions &m_options;
 };
 
+// Counts the members a record's describe() names, so its object is sized once: the object's list
+// keeps its keys const, and every growth of it would copy them all.
+struct MemberCounter
+{
+    std::size_t count = 0;
+    template <class... Arguments>
+    void operator()(std::string_view, const Arguments &...) { ++count; }
+};
+
 Json encodeDate(const QDateTime &date, DateCoding coding);
 
 } // namespace detail
@@ -120,6 +129,9 @@ Json encode(const T &value, const EncodeOptions &options)
     } else {
         static_assert(DescribedRecord<T>, "the encoder writes described records and the library's value types");
         Json object = Json::object();
+        detail::MemberCounter counter;
+        describe(counter, const_cast<T &>(value));
+        object.get_ref<Json::object_t &>().reserve(counter.count);
         detail::EncodeVisitor visitor(object, options);
         describe(visitor, const_cast<T &>(value)); // the visitor only reads
         return object;
