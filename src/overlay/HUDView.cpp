@@ -1,6 +1,7 @@
 #include "overlay/HUDView.h"
 
 #include "AppBasic/AfterFirstPaint.h"
+#include "AppBasic/RasterBands.h"
 #include "language/ColorScheme.h"
 
 #include <QEvent>
@@ -277,9 +278,10 @@ void HUDView::paintEvent(QPaintEvent *)
     // card only changes with its size or look, so it is drawn once and copied.
     const bool dark = colorSchemeOf(palette()) == ColorScheme::dark;
     const QColor textColor = palette().color(QPalette::WindowText);
-    if (m_card.isNull() || m_card.size() != (QSizeF(card.size()) * dpr).toSize() || m_card.devicePixelRatio() != dpr
-        || m_cardDark != dark || m_cardText != textColor) {
-        m_card = QImage((QSizeF(card.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    const QSize pixels = (QSizeF(card.size()) * dpr).toSize();
+    if (m_card.isNull() || m_card.size() != pixels || m_card.devicePixelRatio() != dpr || m_cardDark != dark
+        || m_cardText != textColor) {
+        m_card = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_card.setDevicePixelRatio(dpr);
         m_card.fill(Qt::transparent);
         m_cardDark = dark;
@@ -287,7 +289,7 @@ void HUDView::paintEvent(QPaintEvent *)
         QPainter picture(&m_card);
         paintCard(picture, QRect(QPoint(0, 0), card.size()), dark, textColor);
     }
-    p.drawImage(card.topLeft(), m_card);
+    RasterBands::drawImage(p, card.topLeft(), m_card);
 }
 
 void HUDView::paintCard(QPainter &p, const QRect &card, bool dark, const QColor &textColor) const

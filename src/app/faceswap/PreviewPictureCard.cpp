@@ -1,5 +1,6 @@
 #include "app/faceswap/PreviewPictureCard.h"
 
+#include "AppBasic/RasterBands.h"
 #include "UIKit/Color.h"
 #include "UIKit/KitIcon.h"
 
@@ -145,7 +146,7 @@ void PreviewPictureCard::paintEvent(QPaintEvent *event)
         return;
     }
     p.setOpacity(m_opacity);
-    p.drawImage(QPoint(0, 0), framedPicture());
+    RasterBands::drawImage(p, QPoint(0, 0), framedPicture());
 }
 
 const QImage &PreviewPictureCard::framedPicture()
