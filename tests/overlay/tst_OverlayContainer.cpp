@@ -176,20 +176,24 @@ private Q_SLOTS:
     void containerGoingAwayWhileViewsWait()
     {
         ContainerManager manager;
-        auto *host = new Host;
+        // Dies before the manager even when a check below fails, so no container outlives it.
+        auto host = std::make_unique<Host>();
         host->show();
         auto *c = overlayContainer(&host->window, QStringLiteral("C"), HUDContainerConfiguration(), Qt::AlignCenter,
                                    std::nullopt, &manager);
         QList<std::shared_ptr<PresentationFlag>> flags;
         for (int i = 0; i < 6; ++i) {
             flags << std::make_shared<PresentationFlag>(true);
+            // Timed, but never due within the test, however slow the machine: the queue stays as filled.
+            Message timed = toast(QString::number(i), false);
+            timed.delay = 600;
             manager.show(toast(QString::number(i)).containerView(), std::nullopt, QStringLiteral("C"),
-                         toast(QString::number(i), false).configuration(), flags.last(), true);
+                         timed.configuration(), flags.last(), true);
         }
         QTRY_COMPARE(c->shownViews().size(), 4);
         QCOMPARE(c->queueHandler().tempQueue().size(), 2);
         c->queueHandler().dismiss(c->queueHandler().mainQueue().first().id, true); // a move is now pending
-        delete host;
+        host.reset();
         QVERIFY(!manager.isRegistered(QStringLiteral("C")));
         for (const auto &f : flags)
             QVERIFY(!f->value());
