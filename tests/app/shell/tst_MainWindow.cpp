@@ -257,6 +257,9 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         LoginSheet *sheet = window.loginSheet();
+        MainUser::save(devUser());
+        settle();
+        MainUser::save({}); // back over the window on screen, so it fades in
         PaintCounter fadingIn(sheet->page());
         settle();
         QVERIFY2(fadingIn.count >= 2, qPrintable(QString::number(fadingIn.count)));
