@@ -16,5 +16,6 @@ inline void reportFirstPaint(QWidget *window)
         std::fputs("first frame painted\n", stdout);
         std::fflush(stdout);
     };
-    afterFirstPaint(window, report, -1); // only a painted frame counts
+    // Only a painted frame counts, and the start-up work waiting for it does not.
+    afterFirstPaint(window, report, -1, FirstPaintPlace::first);
 }

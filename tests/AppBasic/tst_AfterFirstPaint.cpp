@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
+#include <QStringList>
 #include <QTest>
 
 #include <memory>
@@ -58,6 +59,30 @@ private Q_SLOTS:
         afterFirstPaint(&window, [&] { ranAfter = clock.elapsed(); }, 100);
         QTRY_VERIFY(ranAfter >= 0);
         QVERIFY(ranAfter >= 100);
+    }
+
+    // Jobs waiting on frames run one per turn of the event loop, in the order they were asked
+    // for (a `first` one ahead), so what is posted in between is not held up behind all of them.
+    void oneJobPerTurn()
+    {
+        QObject window, other;
+        QStringList ran;
+        const auto job = [&ran](const QString &name) {
+            return [&ran, name] {
+                ran << name;
+                QMetaObject::invokeMethod(qApp, [&ran, name] { ran << name + QStringLiteral(" posted"); }, Qt::QueuedConnection);
+            };
+        };
+        afterFirstPaint(&window, job(QStringLiteral("a")), -1);
+        afterFirstPaint(&other, job(QStringLiteral("b")), -1);
+        afterFirstPaint(&window, job(QStringLiteral("c")), -1);
+        afterFirstPaint(&window, job(QStringLiteral("report")), -1, FirstPaintPlace::first);
+        paint(&window, 1);
+        paint(&other, 1);
+        QTRY_COMPARE(ran.size(), 8);
+        QCOMPARE(ran, (QStringList{QStringLiteral("report"), QStringLiteral("report posted"), QStringLiteral("a"),
+                                   QStringLiteral("a posted"), QStringLiteral("b"), QStringLiteral("b posted"),
+                                   QStringLiteral("c"), QStringLiteral("c posted")}));
     }
 
     void endsWithTheWindow()

@@ -65,13 +65,7 @@ FadingOverlay::FadingOverlay(QWidget *host, int layer) : QWidget(host), m_host(h
     m_fade = new QVariantAnimation(this);
     m_fade->setDuration(fadeMs);
     m_fade->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_opacity = v.toReal();
-        if (m_effect)
-            m_effect->setOpacity(m_opacity);
-        else
-            update();
-    });
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setOpacity(v.toReal()); });
     connect(m_fade, &QVariantAnimation::finished, this, [this] {
         if (m_holdsPicture && m_effect)
             m_effect->setHolding(false);
@@ -93,15 +87,36 @@ void FadingOverlay::setShown(bool shown)
     m_fade->stop();
     if (m_holdsPicture && m_effect)
         m_effect->setHolding(!shown);
-    m_fade->setStartValue(m_opacity);
-    m_fade->setEndValue(shown ? 1.0 : 0.0);
+    // Before the window is on screen there is nothing to fade from: the layer is in place, or
+    // gone, from the window's first frame, and that frame draws it once rather than into a
+    // picture of it at each step of a fade no one sees whole.
+    const bool fades = window()->isVisible();
     if (shown) {
         place();
         show();
         raise();
         OverlayLayer::restack(parentWidget());
     }
+    if (!fades) {
+        if (m_holdsPicture && m_effect)
+            m_effect->setHolding(false);
+        setOpacity(shown ? 1.0 : 0.0);
+        if (!shown)
+            hide();
+        return;
+    }
+    m_fade->setStartValue(m_opacity);
+    m_fade->setEndValue(shown ? 1.0 : 0.0);
     m_fade->start();
+}
+
+void FadingOverlay::setOpacity(qreal opacity)
+{
+    m_opacity = opacity;
+    if (m_effect)
+        m_effect->setOpacity(m_opacity);
+    else
+        update();
 }
 
 bool FadingOverlay::eventFilter(QObject *watched, QEvent *event)

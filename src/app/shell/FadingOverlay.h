@@ -35,6 +35,7 @@ protected:
 
 private:
     class Effect;
+    void setOpacity(qreal opacity);
 
     QPointer<QWidget> m_host;
     Effect *m_effect;

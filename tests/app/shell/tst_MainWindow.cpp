@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
@@ -69,6 +70,13 @@ struct PaintCounter : QObject
     }
     int count = 0;
 };
+
+// How far a fading layer is in: the opacity its picture is blended at.
+qreal sheetOpacity(QWidget *sheet)
+{
+    const auto *effect = qobject_cast<QGraphicsOpacityEffect *>(sheet->graphicsEffect());
+    return effect ? effect->opacity() : -1;
+}
 
 } // namespace
 
@@ -177,6 +185,8 @@ private Q_SLOTS:
         LoginSheet *sheet = window.loginSheet();
         QVERIFY(sheet->isPresented());
         QVERIFY(sheet->isVisible());
+        // Up from the window's first frame, with no fade in.
+        QCOMPARE(sheetOpacity(sheet), 1.0);
         QCOMPARE(qobject_cast<QLabel *>(sheet->page())->text(), QStringLiteral("login page"));
         QVERIFY(sheet->card()->geometry().width() >= int(window.width() / LoginSheet::sizeDivisor) - 60);
         QVERIFY(!window.splitView()->isEnabled());
@@ -205,6 +215,8 @@ private Q_SLOTS:
         MainUser::save({}); // sign-out brings it back
         QVERIFY(sheet->isPresented());
         QVERIFY(sheet->page());
+        QVERIFY(sheetOpacity(sheet) < 1.0); // over a window on screen it fades in
+        QTRY_COMPARE(sheetOpacity(sheet), 1.0);
     }
 
     // The page fades out with the sheet and goes after; a sheet back before the fade is over gets
@@ -245,6 +257,9 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         LoginSheet *sheet = window.loginSheet();
+        MainUser::save(devUser());
+        settle();
+        MainUser::save({}); // back over the window on screen, so it fades in
         PaintCounter fadingIn(sheet->page());
         settle();
         QVERIFY2(fadingIn.count >= 2, qPrintable(QString::number(fadingIn.count)));
