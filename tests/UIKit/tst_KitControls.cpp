@@ -170,7 +170,8 @@ private Q_SLOTS:
         sincePress.start();
         QTest::mousePress(&tag, Qt::LeftButton, {}, c);
         QTRY_COMPARE(longs, 1);
-        QVERIFY2(longAfter >= 1000, qPrintable(QString::number(longAfter))); // not before the second
+        // Not before the second, give or take the 5 % a coarse timer may fire early.
+        QVERIFY2(longAfter >= 950, qPrintable(QString::number(longAfter)));
         QTest::mouseRelease(&tag, Qt::LeftButton, {}, c);
         QCOMPARE(taps, 1); // a long press is not also a tap
         QCOMPARE(longs, 1);
