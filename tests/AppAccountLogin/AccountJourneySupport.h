@@ -86,7 +86,8 @@ inline QWebEnginePage *loadedPage(QWidget *within, int timeoutMs = 60000)
     if (ExitEmbeddedWebView *view = accountPage(within))
         qWarning() << "page not loaded:" << view->embeddedView()->state().isLoading
                    << view->embeddedView()->state().pageURL.value_or(QStringLiteral("(no address)"))
-                   << view->embeddedView()->state().error.value_or(QString()) << view->isVisible();
+                   << view->embeddedView()->state().error.value_or(QString()) << view->isVisible()
+                   << "renderer" << (page ? page->renderProcessPid() : -1);
     else
         qWarning() << "no page in" << within;
     return nullptr;

@@ -44,7 +44,10 @@ private Q_SLOTS:
         afterFirstPaint(&window, [&count] { ++count; }, fallbackMs);
         paint(&window, paints);
         QCOMPARE(count, 0); // the frame is flushed after the paint pass, not inside it
-        QTest::qWait(300);
+        if (runs > 0)
+            QTRY_COMPARE(count, runs);
+        else
+            QTest::qWait(300);
         paint(&window, paints); // later frames change nothing
         QTest::qWait(50);
         QCOMPARE(count, runs);

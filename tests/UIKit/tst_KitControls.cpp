@@ -9,6 +9,7 @@
 #include "UIKit/TextInputs.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -148,7 +149,12 @@ private Q_SLOTS:
     void tapVersusLongPress()
     {
         int taps = 0, longs = 0;
-        TagText tag(QStringLiteral("猫"), Qt::blue, [&] { ++taps; }, [&] { ++longs; });
+        QElapsedTimer sincePress;
+        qint64 longAfter = -1; // how long the press had lasted when the long press ran
+        TagText tag(QStringLiteral("猫"), Qt::blue, [&] { ++taps; }, [&] {
+            ++longs;
+            longAfter = sincePress.elapsed();
+        });
         tag.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tag));
         const QPoint c = tag.rect().center();
@@ -161,10 +167,11 @@ private Q_SLOTS:
         QCOMPARE(taps, 1);
         QCOMPARE(longs, 0);
 
+        sincePress.start();
         QTest::mousePress(&tag, Qt::LeftButton, {}, c);
-        QTest::qWait(700);
-        QCOMPARE(longs, 0); // not before the second
         QTRY_COMPARE(longs, 1);
+        // Not before the second, give or take the 5 % a coarse timer may fire early.
+        QVERIFY2(longAfter >= 950, qPrintable(QString::number(longAfter)));
         QTest::mouseRelease(&tag, Qt::LeftButton, {}, c);
         QCOMPARE(taps, 1); // a long press is not also a tap
         QCOMPARE(longs, 1);

@@ -73,13 +73,19 @@ private Q_SLOTS:
         QFETCH(qreal, top);
         QFETCH(bool, triggers);
         int loads = 0;
-        LoadMoreView footer([&] { ++loads; });
+        QElapsedTimer clock;
+        qint64 loadedAt = -1;
+        LoadMoreView footer([&] {
+            ++loads;
+            loadedAt = clock.elapsed();
+        });
+        clock.start();
         QCOMPARE(footer.checkTrigger(top, 400), triggers);
         QCOMPARE(footer.loadingState(), triggers ? LoadingMoreStatus::loading : LoadingMoreStatus::waitingMore);
         if (triggers) {
-            QTest::qWait(120);
-            QCOMPARE(loads, 0); // the load runs 200 ms after the switch
+            QCOMPARE(loads, 0);
             QTRY_COMPARE(loads, 1);
+            QVERIFY2(loadedAt >= 200, qPrintable(QString::number(loadedAt))); // the load runs 200 ms after the switch
         }
     }
 
@@ -128,11 +134,13 @@ private Q_SLOTS:
         List list(40);
         list.area.show();
         QScrollBar *bar = list.area.verticalScrollBar();
-        for (int i = 0; i < 20; ++i) {
+        // However slow the machine, the bouncing stops once the load has run: only reports made while
+        // it is pending count.
+        for (int i = 0; i < 20 && list.loads == 0; ++i) {
             bar->setValue(bar->maximum() - i);
-            QTest::qWait(5);
             // The list keeps bouncing the state back while the first load is pending.
             list.footer->setLoadingState(LoadingMoreStatus::waitingMore);
+            QTest::qWait(5);
         }
         QTest::qWait(400);
         QCOMPARE(list.loads, 1);

@@ -124,7 +124,9 @@ private Q_SLOTS:
         m_server.script(QStringLiteral("/tasks"), reply);
         QSignalSpy jwt(&AppNotifications::shared(), &AppNotifications::JWTExpired);
         QSignalSpy conflict(&AppNotifications::shared(), &AppNotifications::EXTRA_conflict);
-        NetworkCustomPlugin::setTimeoutsMs(500, 500);
+        // Short only for the row about the time-out: a loaded machine may take long over the others.
+        const int timeoutMs = reply.delayMs > 0 ? 500 : 60000;
+        NetworkCustomPlugin::setTimeoutsMs(timeoutMs, timeoutMs);
         const auto result = awaitTask(api().faceSwapTasks(0, 10));
         NetworkCustomPlugin::setTimeoutsMs(60000, 180000);
         QVERIFY(result);

@@ -98,7 +98,7 @@ inline bool hasHankoCookie()
 inline QWebEnginePage *loadedWebPage(QWidget *within, int timeoutMs = 60000)
 {
     QWebEnginePage *page = nullptr;
-    until(
+    const bool loaded = until(
         [&] {
             ExitEmbeddedWebView *view = accountPage(within);
             if (!view)
@@ -107,7 +107,7 @@ inline QWebEnginePage *loadedWebPage(QWidget *within, int timeoutMs = 60000)
             return !view->embeddedView()->state().isLoading && view->embeddedView()->state().pageURL.has_value();
         },
         timeoutMs);
-    return page;
+    return loaded ? page : nullptr; // a page still loading is no loaded page
 }
 
 // Waits until the service has seen no new request for half a second.

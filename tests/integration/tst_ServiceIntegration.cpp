@@ -285,7 +285,9 @@ private Q_SLOTS:
         QVERIFY(probe().setFaults(faults));
         QSignalSpy jwt(&AppNotifications::shared(), &AppNotifications::JWTExpired);
         const qsizetype before = probe().requests(QStringLiteral("/getAllCategories")).size();
-        NetworkCustomPlugin::setTimeoutsMs(800, 800);
+        // Short only for the row about the time-out: a loaded machine may take long over the others.
+        const int timeoutMs = faults.contains(QStringLiteral("latencyMs")) ? 800 : 60000;
+        NetworkCustomPlugin::setTimeoutsMs(timeoutMs, timeoutMs);
         const auto result = awaitTask(api().getAllCategories());
         NetworkCustomPlugin::setTimeoutsMs(60000, 180000);
         QVERIFY(result && !result->has_value());

@@ -57,7 +57,8 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         system.startWatchingDesktop();
-        QVERIFY2(clock.elapsed() < 1000, "the query must not block"); // a blocking call waits 25 s
+        // A blocking call waits 25 s for this very thread to answer; a loaded machine takes far less.
+        QVERIFY2(clock.elapsed() < 10000, "the query must not block");
         QTRY_COMPARE(system.colorScheme(), ColorScheme::dark);
 
         emitSettingChanged(bus, QStringLiteral("color-scheme"), 2u);

@@ -146,7 +146,7 @@ QByteArray rawExchange(quint16 port, const QByteArray& request, int timeoutMs)
 
 int runConcurrently(int total, int clients, int inFlight,
                     const std::function<QNetworkReply*(QNetworkAccessManager&, int)>& send,
-                    const std::function<void(int, QNetworkReply*)>& check, int timeoutMs)
+                    const std::function<void(int, QNetworkReply*)>& check, int stallMs)
 {
     std::vector<std::unique_ptr<QNetworkAccessManager>> managers;
     for (int i = 0; i < clients; ++i)
@@ -154,12 +154,17 @@ int runConcurrently(int total, int clients, int inFlight,
     int next = 0;
     int done = 0;
     QEventLoop loop;
+    QTimer stalled;
+    stalled.setSingleShot(true);
+    stalled.setInterval(stallMs);
+    QObject::connect(&stalled, &QTimer::timeout, &loop, &QEventLoop::quit);
     std::function<void(QNetworkAccessManager*)> launch = [&](QNetworkAccessManager* manager) {
         if (next >= total)
             return;
         const int index = next++;
         QNetworkReply* reply = send(*manager, index);
         QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, manager, index] {
+            stalled.start();
             check(index, reply);
             reply->deleteLater();
             if (++done == total)
@@ -172,7 +177,7 @@ int runConcurrently(int total, int clients, int inFlight,
         for (int i = 0; i < inFlight; ++i)
             launch(manager.get());
     }
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    stalled.start();
     if (done < total)
         loop.exec();
     return done;

@@ -64,7 +64,8 @@ qint64 peakResidentKiB(qint64 pid);
 QByteArray rawExchange(quint16 port, const QByteArray& request, int timeoutMs = 3000);
 
 // Runs `total` requests over `clients` managers, at most `inFlight` at a time on each: `send`
-// starts request i, `check` sees its finished reply. Returns how many finished in the time.
+// starts request i, `check` sees its finished reply. Returns how many finished before `stallMs`
+// went by without a reply: a hang ends the run, a slow machine only makes it longer.
 int runConcurrently(int total, int clients, int inFlight,
                     const std::function<QNetworkReply*(QNetworkAccessManager&, int)>& send,
-                    const std::function<void(int, QNetworkReply*)>& check, int timeoutMs = 45000);
+                    const std::function<void(int, QNetworkReply*)>& check, int stallMs = 20000);

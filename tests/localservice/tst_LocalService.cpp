@@ -338,6 +338,8 @@ void tst_LocalService::faceSwapTaskReachesSuccess()
     const QString target = seededTemplateUrl("海滩");
     QVERIFY(target.endsWith("/public"));
 
+    // Long enough for a loaded machine to ask once while the task still runs.
+    setFaults({{"taskDelayMs", 2000}});
     QElapsedTimer sinceSubmit;
     sinceSubmit.start();
     const Answer added = m_client->post("/addTask", {{"source", source}, {"target", target}});
@@ -356,9 +358,9 @@ void tst_LocalService::faceSwapTaskReachesSuccess()
         task = m_client->get("/getTaskInfo?taskID=" + id).data().toObject();
         return task.value("TaskStatus").toString() != QLatin1String("processing");
     }));
-    QVERIFY(sinceSubmit.elapsed() >= 300);
+    QVERIFY(sinceSubmit.elapsed() >= 2000);
     QCOMPARE(task.value("TaskStatus").toString(), QString("success"));
-    QCOMPARE(task.value("Duration").toDouble(), 0.3);
+    QCOMPARE(task.value("Duration").toDouble(), 2.0);
     const Answer output = m_client->get(task.value("OutputURL").toString(), QByteArray());
     QCOMPARE(output.status, 200);
     const QImage composed = output.image();
@@ -389,7 +391,9 @@ void tst_LocalService::faceSwapTaskWithUnknownPicturesFails()
 
 void tst_LocalService::emojiTaskLifecycle()
 {
-    setFaults({{"emojiDelayMs", 1500}});
+    // Queued for the first second, then without its background until the third: each stage long
+    // enough for a loaded machine to see it.
+    setFaults({{"emojiDelayMs", 3000}});
     const Answer created = m_client->post("/createEmoji", {{"prompt", "  戴墨镜的柴犬  "}});
     QCOMPARE(created.status, 200);
     const QString id = created.data().toString();

@@ -187,11 +187,17 @@ private Q_SLOTS:
         target.resize(100, 100);
         target.show();
         int count = 0;
-        auto g = ContainerViewDismissGesture::longPress(0.2).makeGesture(&target, [&] { ++count; });
+        QElapsedTimer sincePress;
+        qint64 firedAfter = -1;
+        auto g = ContainerViewDismissGesture::longPress(0.2).makeGesture(&target, [&] {
+            ++count;
+            firedAfter = sincePress.elapsed();
+        });
+        sincePress.start();
         QTest::mousePress(&target, Qt::LeftButton, {}, QPoint(50, 50));
-        QTest::qWait(100);
         QCOMPARE(count, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(count, 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(count, 1, 5000);
+        QVERIFY2(firedAfter >= 200, qPrintable(QString::number(firedAfter))); // not before its time
         QTest::mouseRelease(&target, Qt::LeftButton, {}, QPoint(50, 50));
         QCOMPARE(count, 1);
         // Moving more than 10 px during the press cancels it.

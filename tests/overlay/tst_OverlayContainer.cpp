@@ -367,12 +367,16 @@ private Q_SLOTS:
         QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(disappeared, 1);
 
-        // Tapped before its time: gone once, not again when the time comes.
+        // Tapped before its time: gone once, not again when the time comes. The time is long enough
+        // for a loaded machine to get the tap in first.
+        timed.autoDismiss = ContainerViewAutoDismiss::seconds(2);
+        clock.restart();
         manager.show(labelView(QStringLiteral("tapped")), QStringLiteral("A"), timed, true);
         QTRY_COMPARE(c->shownViews().size(), 1);
         QTest::mouseClick(c->shownViews().first(), Qt::LeftButton);
         QTRY_COMPARE(disappeared, 2);
-        QTest::qWait(450);
+        QVERIFY2(clock.elapsed() < 2000, "the tap came too late to be the cause");
+        QTest::qWait(int(2150 - clock.elapsed()));
         QCOMPARE(disappeared, 2);
         QVERIFY(c->queueHandler().mainQueue().isEmpty());
     }

@@ -113,7 +113,7 @@ private Q_SLOTS:
         ContainerManager::showHUD(QStringLiteral("⏳ uploading"), std::nullopt, {}, true);
         ContainerManager::showHUD(QStringLiteral("✅ 完成")); // the usual 2.5 s
         QTRY_COMPARE(container()->shownViews().size(), 2);
-        QVERIFY(gone.wait(5000));
+        QVERIFY(gone.wait(15000)); // due after 2.5 s; a loaded machine may take much longer
         QVERIFY2(clock.elapsed() >= 2500, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(titles(container()), QStringList{"⏳ uploading"});
         QTest::qWait(300);

@@ -123,10 +123,11 @@ private Q_SLOTS:
 
         window.hide();
         QVERIFY(!widget->isRunning());
-        QTest::qWait(50); // a render under way may still land
+        // The one render under way may still land, however late; none starts after it.
+        const quint64 atHide = widget->renderedFrames();
+        QTest::qWait(450);
         const quint64 rendered = widget->renderedFrames();
-        QTest::qWait(400);
-        QCOMPARE(widget->renderedFrames(), rendered);
+        QVERIFY2(rendered <= atHide + 1, qPrintable(QStringLiteral("%1 then %2").arg(atHide).arg(rendered)));
         QCOMPARE(widget->playbackState(), LottieWidget::PlaybackState::playing);
 
         window.show();

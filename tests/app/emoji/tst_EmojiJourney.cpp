@@ -119,13 +119,19 @@ private Q_SLOTS:
     // The new task on the list, refreshed with F5 until the service says "Done".
     void listFollowsTaskToDone()
     {
-        QVERIFY(m_service.probe().setFaults({{"emojiDelayMs", 1500}}));
+        // Queued until the list has shown it so, however long that takes on this machine; the later
+        // stages are set off below.
+        QVERIFY(m_service.probe().setFaults({{"emojiDelayMs", 600000}}));
         const QString prompt = QStringLiteral("跳舞的企鹅");
+        QElapsedTimer sinceSubmit;
+        sinceSubmit.start();
+        qint64 madeBy = 0; // the task's age is at least sinceSubmit.elapsed() - madeBy, at most sinceSubmit.elapsed()
         {
             CreateNewEmoji page;
             page.promptField()->setText(prompt);
             page.submitPrompt();
             QTRY_VERIFY_WITH_TIMEOUT(!page.isUploading(), 10000);
+            madeBy = sinceSubmit.elapsed();
         }
         CreateEmojiTaskViewModel model;
         ThreeStore store;
@@ -141,15 +147,27 @@ private Q_SLOTS:
         QList<EmojiTaskStatus> seen{rowWithPrompt(list, prompt)->stateTag()->status()};
         QCOMPARE(seen.first(), EmojiTaskStatus::InQueue);
         QCOMPARE(rowWithPrompt(list, prompt)->stateTag()->text(), localized(QStringLiteral("排队中")));
-        QDeadlineTimer deadline(15000);
-        while (seen.last() != EmojiTaskStatus::Done && !deadline.hasExpired()) {
-            QTest::qWait(250);
-            QTest::keyClick(&list, Qt::Key_F5);
-            QTest::qWait(100);
-            const EmojiTaskStatus now = rowWithPrompt(list, prompt)->stateTag()->status();
-            if (now != seen.last())
-                seen << now;
-        }
+        // F5 until the row shows another status than the last one seen.
+        auto refreshUntilChanged = [&] {
+            QDeadlineTimer deadline(15000);
+            while (!deadline.hasExpired()) {
+                QTest::qWait(250);
+                QTest::keyClick(&list, Qt::Key_F5);
+                QTest::qWait(100);
+                const EmojiTaskStatus now = rowWithPrompt(list, prompt)->stateTag()->status();
+                if (now != seen.last()) {
+                    seen << now;
+                    return;
+                }
+            }
+        };
+        // The service removes the background from a third of the delay on and is done at the delay.
+        // Three times the task's least age puts it there, with five seconds left for the refresh.
+        QTRY_VERIFY_WITH_TIMEOUT(2 * sinceSubmit.elapsed() - 3 * madeBy >= 5000, 30000);
+        QVERIFY(m_service.probe().setFaults({{"emojiDelayMs", 3 * (sinceSubmit.elapsed() - madeBy)}}));
+        refreshUntilChanged();
+        QVERIFY(m_service.probe().setFaults({{"emojiDelayMs", 0}}));
+        refreshUntilChanged();
         QCOMPARE(seen, (QList<EmojiTaskStatus>{EmojiTaskStatus::InQueue, EmojiTaskStatus::RemovingBKG, EmojiTaskStatus::Done}));
         // The thumbnail is the no-background picture's "/thumbnail" variant, and it arrives.
         EmojiTaskRow *row = rowWithPrompt(list, prompt);

@@ -401,14 +401,19 @@ private Q_SLOTS:
         LogCapture::clear();
         m_model->createSwapTask();
         QVERIFY(waitForEnd(created));
-        QTest::qWait(400); // a refresh after a failed upload has its say too
+        // Qt's HTTP layer sends a request once more when the server closed without answering.
+        auto sentPaths = [&] {
+            QStringList sent = m_service.pathsSince(m_base);
+            sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
+            return sent.mid(0, paths.size());
+        };
+        // A refresh after a failed upload has its say too, however long it takes here.
+        QTRY_COMPARE_WITH_TIMEOUT(sentPaths(), paths, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(LogCapture::toasts(), toasts, 15000);
+        QTest::qWait(400); // and nothing more comes
         QCOMPARE(LogCapture::toasts(), toasts);
         QCOMPARE(jwt.count(), expired);
         QVERIFY(probe().clearFaults());
-        // Qt's HTTP layer sends a request once more when the server closed without answering.
-        QStringList sent = m_service.pathsSince(m_base);
-        sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
-        QCOMPARE(sent.mid(0, paths.size()), paths);
         QVERIFY(!m_keys->uploadingFlag());
         QCOMPARE(taskCount(), tasksBefore + (created ? 1 : 0));
         if (created) {

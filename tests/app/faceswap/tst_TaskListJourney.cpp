@@ -193,7 +193,9 @@ private Q_SLOTS:
     // the refresh keys bring the finished card: stamp, duration, creation time, no ticking.
     void runningTaskFinishesWhileShown()
     {
-        startService({QStringLiteral("--task-delay"), QStringLiteral("2500")});
+        // The task runs until the list has shown it running, however long that takes here; only
+        // then does it get its 2.5 s, which are long over once the wait below ends.
+        startService({QStringLiteral("--task-delay"), QStringLiteral("600000")});
         const std::vector<FaceTask> held = seedTasks(2);
         QCOMPARE(held.front().TaskStatus, FaceTaskStatus::processing);
         TaskListView page(*m_model, *m_store);
@@ -212,6 +214,7 @@ private Q_SLOTS:
         QVERIFY(page.cardAt(1)->showsStamp());
         QVERIFY(!page.cardAt(1)->clock()->isTicking());
 
+        QVERIFY(probe().setFaults({{"taskDelayMs", 2500}}));
         QTest::qWait(2700);
         QVERIFY(!card->showsStamp()); // the list does not poll
         page.activateWindow();
@@ -234,13 +237,15 @@ private Q_SLOTS:
     // choosing it again opens the fresh record, which asks once more and then rests.
     void detailRefreshesOnceAndNeverLoops()
     {
-        startService({QStringLiteral("--task-delay"), QStringLiteral("1500")});
+        // Running until the list has shown it so; then it has 1.5 s.
+        startService({QStringLiteral("--task-delay"), QStringLiteral("600000")});
         const std::vector<FaceTask> held = seedTasks(3);
         Columns columns(*m_model, *m_store);
         columns.show();
         QTRY_VERIFY_WITH_TIMEOUT(columns.list->showsList(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!columns.list->isLoadData(), 10000);
         QCOMPARE(columns.list->cardAt(0)->task().TaskStatus, FaceTaskStatus::processing);
+        QVERIFY(probe().setFaults({{"taskDelayMs", 1500}}));
         QTest::qWait(1700); // the service finishes the task meanwhile
         const qsizetype infos = probe().requests(QStringLiteral("/getTaskInfo")).size();
 

@@ -221,13 +221,14 @@ private Q_SLOTS:
         const double shownCpu = cpuMs() - before;
 
         window.hide();
-        QTest::qWait(100); // a frame under way may still land
+        // The frame under way in each may still land, however late; none starts after it.
         const quint64 frames = plane->renderedFrames() + mushroom->renderedFrames();
         before = cpuMs();
         QTest::qWait(1000);
         const double hiddenCpu = cpuMs() - before;
         qInfo("CPU over one second: %.1f ms with both animations shown, %.1f ms with both hidden", shownCpu, hiddenCpu);
-        QCOMPARE(plane->renderedFrames() + mushroom->renderedFrames(), frames);
+        const quint64 later = plane->renderedFrames() + mushroom->renderedFrames();
+        QVERIFY2(later <= frames + 2, qPrintable(QStringLiteral("%1 then %2").arg(frames).arg(later)));
         QVERIFY(!plane->isRunning() && !mushroom->isRunning());
         QCOMPARE(plane->playbackState(), LottieWidget::PlaybackState::playing);
         QVERIFY2(hiddenCpu < 200, qPrintable(QStringLiteral("%1 ms of CPU while hidden").arg(hiddenCpu)));

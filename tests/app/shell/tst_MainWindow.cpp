@@ -207,8 +207,7 @@ private Q_SLOTS:
 
         MainUser::save(devUser()); // the sign-in callback stores a user
         QVERIFY(!sheet->isPresented());
-        settle();
-        QVERIFY(!sheet->isVisible());
+        QTRY_VERIFY(!sheet->isVisible()); // once faded out
         QVERIFY(!sheet->page()); // the page (a web page, really) is let go
         QVERIFY(window.splitView()->isEnabled());
 
@@ -242,8 +241,7 @@ private Q_SLOTS:
 
         QPointer<QWidget> second = sheet->page();
         MainUser::save(devUser());
-        settle();
-        QVERIFY(!sheet->isVisible());
+        QTRY_VERIFY(!sheet->isVisible()); // once faded out
         QVERIFY(!sheet->page());
         QTRY_VERIFY(!second);
     }
@@ -296,7 +294,8 @@ private Q_SLOTS:
         // Both calls of the refresh fail with "JWT is expired".
         QVERIFY(awaitVoid(MainUserSession::refresh()));
         QTRY_VERIFY(AppHUDGlobalKeys::shared().showSheetModel()->presented());
-        QTest::qWait(200);
+        QTRY_COMPARE(windowToasts().count(kExpired), 1);
+        QTest::qWait(200); // and no second one
         QCOMPARE(windowToasts().count(kExpired), 1);
         QDialog *sheet = window.findChild<QDialog *>();
         QTRY_VERIFY(sheet && sheet->isVisible());
