@@ -1,5 +1,6 @@
 #include "app/shell/AirplaneLoadingView.h"
 #include "app/shell/AirplaneUploadingView.h"
+#include "app/shell/FadingOverlay.h"
 #include "app/shell/GlobalKeys.h"
 #include "app/shell/MushroomLoadingView.h"
 #include "app/shell/SpringEasing.h"
@@ -21,6 +22,21 @@ struct ManualClock {
         const auto due = std::exchange(pending, {});
         for (const auto &[seconds, block] : due)
             block();
+    }
+};
+
+// A panel that counts how often it is drawn.
+class CountingPanel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        ++paints;
+        QLabel::paintEvent(event);
     }
 };
 
@@ -158,6 +174,31 @@ private Q_SLOTS:
         QTRY_COMPARE(centerOf(view->plane()), QPoint(-200, 800));
         clock.runAll();
         QVERIFY(!view->isVisible());
+    }
+
+    // The panel is drawn at every frame of its fade-in, while its lines move; once the upload has
+    // ended its fade-out blends the one picture taken at the first frame.
+    void panelFadesOutAsOnePicture()
+    {
+        GlobalKeys keys;
+        ManualClock clock;
+        QWidget window;
+        window.resize(800, 600);
+        CountingPanel *panel = nullptr;
+        new AirplaneUploadingView(&window, keys, [&panel](QWidget *parent) { return panel = new CountingPanel(QStringLiteral("panel"), parent); },
+                                  clock.scheduler());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        keys.setUploadingFlag(true);
+        QVERIFY(panel);
+        QTest::qWait(FadingOverlay::fadeMs + 200);
+        QVERIFY(panel->paints > 0);
+
+        panel->paints = 0;
+        keys.setUploadingFlag(false);
+        QTest::qWait(FadingOverlay::fadeMs + 200);
+        QVERIFY(!panel->parentWidget()->isVisible()); // faded out; the reset has not run yet
+        QVERIFY2(panel->paints <= 1, qPrintable(QString::number(panel->paints)));
     }
 
     // A click on the dark backdrop puts the upload away; a click on the panel does not.
