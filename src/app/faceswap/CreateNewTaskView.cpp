@@ -1,5 +1,6 @@
 #include "app/faceswap/CreateNewTaskView.h"
 
+#include "AppBasic/RasterBands.h"
 #include "UIKit/SmallViews.h"
 #include "app/faceswap/CreateNewStackStatusBarView.h"
 #include "app/faceswap/CreateTaskViewModel.h"
@@ -71,16 +72,22 @@ private:
     protected:
         void paintEvent(QPaintEvent *) override
         {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
+            // The page repaints under every fading layer: the shape is cut and filled once per
+            // colour and copied after.
+            const QColor fill = palette().color(QPalette::Window);
             const qreal r = pagerCornerRadius;
-            // The quarter circle's centre lies at the corner of this piece facing the pager's middle.
-            const QPointF centre(m_corner % 2 == 0 ? r : 0, m_corner < 2 ? r : 0);
-            QPainterPath outside;
-            outside.addRect(rect());
-            QPainterPath round;
-            round.addEllipse(centre, r, r);
-            p.fillPath(outside.subtracted(round), palette().color(QPalette::Window));
+            QPainter p(this);
+            RasterBands::drawPicture(p, QStringLiteral("pager corner %1 r%2 %3").arg(m_corner).arg(r).arg(fill.name(QColor::HexArgb)),
+                                     size(), devicePixelRatioF(), [&](QPainter &q) {
+                q.setRenderHint(QPainter::Antialiasing);
+                // The quarter circle's centre lies at the corner of this piece facing the pager's middle.
+                const QPointF centre(m_corner % 2 == 0 ? r : 0, m_corner < 2 ? r : 0);
+                QPainterPath outside;
+                outside.addRect(rect());
+                QPainterPath round;
+                round.addEllipse(centre, r, r);
+                q.fillPath(outside.subtracted(round), fill);
+            });
         }
 
     private:

@@ -3,6 +3,7 @@
 #include "app/shell/AirplaneLoadingView.h"
 #include "app/shell/GlobalKeys.h"
 #include "AppBasic/AfterFirstPaint.h"
+#include "AppBasic/RasterBands.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -39,11 +40,16 @@ QRect AirplaneLoadingLayer::placement(const QSize &hostSize) const
 
 void AirplaneLoadingLayer::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    // The animation in the card repaints it at every one of its frames: the rounded card is
+    // filled once per colour and copied after.
     QColor fill = palette().color(QPalette::Window);
-    fill.setAlphaF(0.92);
-    p.fillPath(card, fill);
+    fill.setAlphaF(0.92f);
+    QPainter p(this);
+    RasterBands::drawPicture(p, QStringLiteral("loading card r%1 %2").arg(kCornerRadius).arg(fill.name(QColor::HexArgb)), size(),
+                             devicePixelRatioF(), [&](QPainter &q) {
+        q.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+        q.fillPath(card, fill);
+    });
 }

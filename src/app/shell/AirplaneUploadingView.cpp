@@ -22,6 +22,9 @@ public:
     {
         // A click on the panel is no click on the backdrop.
         setAttribute(Qt::WA_NoMousePropagation);
+        // The upload has ended when the panel goes: its lines no longer move, so the fade-out
+        // blends one picture of it instead of drawing its lines and pictures again each frame.
+        holdPictureWhileFadingOut();
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
     }

@@ -15,7 +15,7 @@
 class FadingOverlay::Effect : public QGraphicsOpacityEffect
 {
 public:
-    using QGraphicsOpacityEffect::QGraphicsOpacityEffect;
+    explicit Effect(QWidget *layer) : QGraphicsOpacityEffect(layer), m_layer(layer) { }
 
     void setHolding(bool holding)
     {
@@ -36,7 +36,7 @@ protected:
         QPoint offset = m_heldOffset;
         QPixmap picture = m_held;
         if (picture.isNull()) {
-            picture = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+            picture = layerPicture(*painter, &offset);
             if (m_holding) {
                 m_held = picture;
                 m_heldOffset = offset;
@@ -52,6 +52,26 @@ protected:
     }
 
 private:
+    // What sourcePixmap() draws, in device pixels with its top left at `offset`. Qt's effect source
+    // also puts each such picture, most often a whole window's, into the pixmap cache, never to
+    // find it there again: it pushes the cache's icons and pictures out, and it lives on until
+    // the layer next changes, when freeing it holds up whatever turn that falls in.
+    QPixmap layerPicture(const QPainter &painter, QPoint *offset) const
+    {
+        const QRect area = painter.worldTransform().mapRect(QRectF(m_layer->rect())).toAlignedRect();
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+        QPixmap picture((QSizeF(area.size()) * ratio).toSize());
+        if (picture.isNull())
+            return picture;
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        // Asked inside the effect's own drawing, the layer draws itself and its children as usual.
+        m_layer->render(&picture, painter.worldTransform().map(QPoint()) - area.topLeft(), QRegion(), QWidget::DrawChildren);
+        *offset = area.topLeft();
+        return picture;
+    }
+
+    QWidget *m_layer;
     bool m_holding = false;
     QPixmap m_held;
     QPoint m_heldOffset;

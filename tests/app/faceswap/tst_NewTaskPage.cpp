@@ -383,6 +383,21 @@ private Q_SLOTS:
         QVERIFY(!m_keys->selectedMe());
     }
 
+    // The pager's rounded corners are cut in the page's own colour, and follow it when it changes.
+    void pagerCornersFollowThePalette()
+    {
+        m_window = std::make_unique<NewTaskWindow>(*m_model, *m_keys);
+        QVERIFY(m_window->open());
+        CreateNewTaskView *page = m_window->page;
+        const QPoint corner = page->templatePager()->geometry().topLeft();
+        const auto shownAtCorner = [&] { return page->grab().toImage().pixelColor(corner); };
+        QCOMPARE(shownAtCorner(), page->palette().color(QPalette::Window));
+        QPalette changed = page->palette();
+        changed.setColor(QPalette::Window, QColor(0x12, 0x34, 0x56));
+        page->setPalette(changed);
+        QCOMPARE(shownAtCorner(), QColor(0x12, 0x34, 0x56));
+    }
+
     void previewCardWidth_data()
     {
         QTest::addColumn<qreal>("page");

@@ -1,5 +1,7 @@
+#include "app/shell/AirplaneLoadingLayer.h"
 #include "app/shell/AirplaneLoadingView.h"
 #include "app/shell/AirplaneUploadingView.h"
+#include "app/shell/FadingOverlay.h"
 #include "app/shell/GlobalKeys.h"
 #include "app/shell/MushroomLoadingView.h"
 #include "app/shell/SpringEasing.h"
@@ -21,6 +23,21 @@ struct ManualClock {
         const auto due = std::exchange(pending, {});
         for (const auto &[seconds, block] : due)
             block();
+    }
+};
+
+// A panel that counts how often it is drawn.
+class CountingPanel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        ++paints;
+        QLabel::paintEvent(event);
     }
 };
 
@@ -158,6 +175,65 @@ private Q_SLOTS:
         QTRY_COMPARE(centerOf(view->plane()), QPoint(-200, 800));
         clock.runAll();
         QVERIFY(!view->isVisible());
+    }
+
+    // The panel is drawn at every frame of its fade-in, while its lines move; once the upload has
+    // ended its fade-out blends the one picture taken at the first frame.
+    void panelFadesOutAsOnePicture()
+    {
+        GlobalKeys keys;
+        ManualClock clock;
+        QWidget window;
+        window.resize(800, 600);
+        CountingPanel *panel = nullptr;
+        new AirplaneUploadingView(&window, keys, [&panel](QWidget *parent) { return panel = new CountingPanel(QStringLiteral("panel"), parent); },
+                                  clock.scheduler());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        keys.setUploadingFlag(true);
+        QVERIFY(panel);
+        QTest::qWait(FadingOverlay::fadeMs + 200);
+        QVERIFY(panel->paints > 0);
+
+        panel->paints = 0;
+        keys.setUploadingFlag(false);
+        QTest::qWait(FadingOverlay::fadeMs + 200);
+        QVERIFY(!panel->parentWidget()->isVisible()); // faded out; the reset has not run yet
+        QVERIFY2(panel->paints <= 1, qPrintable(QString::number(panel->paints)));
+    }
+
+    // The loading card is the window's colour, a little translucent, and follows it.
+    void loadingCardFollowsThePalette()
+    {
+        GlobalKeys keys;
+        QWidget window;
+        window.resize(600, 400);
+        QPalette black = window.palette();
+        black.setColor(QPalette::Window, Qt::black);
+        window.setPalette(black);
+        window.setAutoFillBackground(true);
+        auto *card = new AirplaneLoadingLayer(&window, keys);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        keys.setShowAirplaneLoadingView(true);
+        QTest::qWait(FadingOverlay::fadeMs + 100);
+        const QPoint edge = card->geometry().center() - QPoint(0, AirplaneLoadingLayer::side / 2 - 2);
+        const auto shownAt = [&] { return window.grab().toImage().pixelColor(edge); };
+        const auto near = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
+        };
+        // Over black: the colour at 0.92.
+        const QColor window92 = [&] {
+            const QColor c = card->palette().color(QPalette::Window);
+            return QColor(qRound(c.red() * 0.92), qRound(c.green() * 0.92), qRound(c.blue() * 0.92));
+        }();
+        const QColor shown = shownAt();
+        QVERIFY2(near(shown, window92), qPrintable(shown.name()));
+        QPalette warm = card->palette();
+        warm.setColor(QPalette::Window, QColor(200, 100, 50));
+        card->setPalette(warm);
+        const QColor followed = shownAt();
+        QVERIFY2(near(followed, QColor(184, 92, 46)), qPrintable(followed.name()));
     }
 
     // A click on the dark backdrop puts the upload away; a click on the panel does not.

@@ -1,0 +1,64 @@
+#include "app/shell/FadingOverlay.h"
+
+#include <QLabel>
+#include <QPixmapCache>
+#include <QTest>
+
+class tst_FadingOverlay : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A layer's fade draws a picture of it at every frame: none of them goes into Qt's pixmap
+    // cache, where each would push out pictures that others keep there.
+    void fadeLeavesThePixmapCacheAlone_data()
+    {
+        QTest::addColumn<bool>("holding");
+        QTest::newRow("fading in") << false;
+        QTest::newRow("fading out on one picture") << true;
+    }
+    void fadeLeavesThePixmapCacheAlone()
+    {
+        QFETCH(bool, holding);
+        class Layer : public FadingOverlay
+        {
+        public:
+            Layer(QWidget *host, bool holding) : FadingOverlay(host, 0)
+            {
+                if (holding)
+                    holdPictureWhileFadingOut();
+                auto *label = new QLabel(QStringLiteral("layer"), this);
+                label->setAutoFillBackground(true);
+                label->setGeometry(20, 20, 200, 40);
+            }
+        };
+        QWidget window;
+        window.resize(640, 400);
+        auto *layer = new Layer(&window, holding);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (holding) {
+            layer->setShown(true);
+            QTRY_VERIFY(layer->isVisible());
+            QTest::qWait(FadingOverlay::fadeMs + 100);
+        }
+
+        // Room for the probe and less than one picture of the layer besides.
+        const int limit = QPixmapCache::cacheLimit();
+        QPixmap probe(100, 100);
+        probe.fill(Qt::red);
+        const int layerKB = int(qint64(layer->width()) * layer->height() * 4 / 1024);
+        QPixmapCache::setCacheLimit(layerKB);
+        QVERIFY(QPixmapCache::insert(QStringLiteral("probe"), probe));
+
+        layer->setShown(!holding);
+        QTest::qWait(FadingOverlay::fadeMs + 100);
+        QCOMPARE(layer->isVisible(), !holding);
+        QPixmap found;
+        QVERIFY(QPixmapCache::find(QStringLiteral("probe"), &found));
+        QPixmapCache::setCacheLimit(limit);
+    }
+};
+
+QTEST_MAIN(tst_FadingOverlay)
+#include "tst_FadingOverlay.moc"
