@@ -52,8 +52,8 @@ private Q_SLOTS:
         QVERIFY(QPixmapCache::insert(QStringLiteral("probe"), probe));
 
         layer->setShown(!holding);
-        QTest::qWait(FadingOverlay::fadeMs + 100);
-        QCOMPARE(layer->isVisible(), !holding);
+        QTRY_COMPARE(layer->isVisible(), !holding);
+        QTest::qWait(FadingOverlay::fadeMs + 100); // and the fade is over
         QPixmap found;
         QVERIFY(QPixmapCache::find(QStringLiteral("probe"), &found));
         QPixmapCache::setCacheLimit(limit);

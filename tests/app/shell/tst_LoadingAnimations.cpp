@@ -197,8 +197,7 @@ private Q_SLOTS:
 
         panel->paints = 0;
         keys.setUploadingFlag(false);
-        QTest::qWait(FadingOverlay::fadeMs + 200);
-        QVERIFY(!panel->parentWidget()->isVisible()); // faded out; the reset has not run yet
+        QTRY_VERIFY(!panel->parentWidget()->isVisible()); // faded out; the reset has not run yet
         QVERIFY2(panel->paints <= 1, qPrintable(QString::number(panel->paints)));
     }
 
@@ -216,24 +215,22 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         keys.setShowAirplaneLoadingView(true);
-        QTest::qWait(FadingOverlay::fadeMs + 100);
         const QPoint edge = card->geometry().center() - QPoint(0, AirplaneLoadingLayer::side / 2 - 2);
         const auto shownAt = [&] { return window.grab().toImage().pixelColor(edge); };
         const auto near = [](const QColor &a, const QColor &b) {
             return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
         };
-        // Over black: the colour at 0.92.
-        const QColor window92 = [&] {
-            const QColor c = card->palette().color(QPalette::Window);
-            return QColor(qRound(c.red() * 0.92), qRound(c.green() * 0.92), qRound(c.blue() * 0.92));
-        }();
-        const QColor shown = shownAt();
-        QVERIFY2(near(shown, window92), qPrintable(shown.name()));
-        QPalette warm = card->palette();
-        warm.setColor(QPalette::Window, QColor(200, 100, 50));
-        card->setPalette(warm);
+        // Over black: the card's colour at 0.92, once faded in, and again after its colour changes.
+        const auto setCardColour = [&](const QColor &c) {
+            QPalette p = card->palette();
+            p.setColor(QPalette::Window, c);
+            card->setPalette(p);
+        };
+        setCardColour(QColor(200, 100, 50));
+        QTRY_VERIFY2(near(shownAt(), QColor(184, 92, 46)), qPrintable(shownAt().name()));
+        setCardColour(QColor(100, 200, 50));
         const QColor followed = shownAt();
-        QVERIFY2(near(followed, QColor(184, 92, 46)), qPrintable(followed.name()));
+        QVERIFY2(near(followed, QColor(92, 184, 46)), qPrintable(followed.name()));
     }
 
     // A click on the dark backdrop puts the upload away; a click on the panel does not.
