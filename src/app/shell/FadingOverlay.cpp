@@ -86,12 +86,7 @@ FadingOverlay::FadingOverlay(QWidget *host, int layer) : QWidget(host), m_host(h
     m_fade->setDuration(fadeMs);
     m_fade->setEasingCurve(QEasingCurve::InOutQuad);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setOpacity(v.toReal()); });
-    connect(m_fade, &QVariantAnimation::finished, this, [this] {
-        if (m_holdsPicture && m_effect)
-            m_effect->setHolding(false);
-        if (!m_shown)
-            hide();
-    });
+    connect(m_fade, &QVariantAnimation::finished, this, &FadingOverlay::settle);
     hide();
     host->installEventFilter(this);
     OverlayLayer::setLayer(this, layer);
@@ -105,8 +100,6 @@ void FadingOverlay::setShown(bool shown)
     m_shown = shown;
     setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
     m_fade->stop();
-    if (m_holdsPicture && m_effect)
-        m_effect->setHolding(!shown);
     // Before the window is on screen there is nothing to fade from: the layer is in place, or
     // gone, from the window's first frame, and that frame draws it once rather than into a
     // picture of it at each step of a fade no one sees whole.
@@ -118,16 +111,24 @@ void FadingOverlay::setShown(bool shown)
         OverlayLayer::restack(parentWidget());
     }
     if (!fades) {
-        if (m_holdsPicture && m_effect)
-            m_effect->setHolding(false);
         setOpacity(shown ? 1.0 : 0.0);
-        if (!shown)
-            hide();
+        settle();
         return;
     }
+    if (m_holdsPicture && m_effect)
+        m_effect->setHolding(!shown);
     m_fade->setStartValue(m_opacity);
     m_fade->setEndValue(shown ? 1.0 : 0.0);
     m_fade->start();
+}
+
+// The fade is over, or there was none: no picture is held any more, and a layer put away is hidden.
+void FadingOverlay::settle()
+{
+    if (m_holdsPicture && m_effect)
+        m_effect->setHolding(false);
+    if (!m_shown)
+        hide();
 }
 
 void FadingOverlay::setOpacity(qreal opacity)

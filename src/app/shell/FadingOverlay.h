@@ -36,6 +36,7 @@ protected:
 private:
     class Effect;
     void setOpacity(qreal opacity);
+    void settle();
 
     QPointer<QWidget> m_host;
     Effect *m_effect;
