@@ -1,5 +1,6 @@
 #include "UIKit/EmbeddedWebView.h"
 
+#include "AppBasic/AfterFirstPaint.h"
 #include "UIKit/ActivityIndicator.h"
 #include "UIKit/Color.h"
 #include "UIKit/KitIcon.h"
@@ -10,9 +11,12 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -149,8 +153,31 @@ void EmbeddedWebView::showEvent(QShowEvent *event)
     if (m_requested)
         return;
     m_requested = true;
-    m_web->perform(WebViewAction::load(m_url));
-    m_watchdog.start();
+    // The first load makes the page's engine side, several milliseconds, on a timer of its own so
+    // that it has a turn of its own.
+    auto load = [view = QPointer(this)] {
+        if (!view)
+            return;
+        view->m_web->perform(WebViewAction::load(view->m_url));
+        view->m_watchdog.start();
+    };
+    const QWindow *screenWindow = window()->windowHandle();
+    if (screenWindow && screenWindow->isExposed()) {
+        QTimer::singleShot(1, Qt::PreciseTimer, this, load);
+        return;
+    }
+    // Shown with its window: a shown engine view makes its page in the next turn, the one that
+    // paints the window's first frame. The view joins once that frame is out.
+    m_web->hide();
+    afterFirstPaint(
+        window(),
+        [view = QPointer(this), load] {
+            if (!view)
+                return;
+            view->m_web->show();
+            QTimer::singleShot(1, Qt::PreciseTimer, view, load);
+        },
+        1000, FirstPaintPlace::first);
 }
 
 void EmbeddedWebView::resizeEvent(QResizeEvent *event)

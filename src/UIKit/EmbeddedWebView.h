@@ -40,8 +40,9 @@ private:
 
 // One page, full size: a 1-pixel progress line at the top while a load is under way, and the
 // navigation bar at the bottom once the history has somewhere to go. The address is requested
-// when the view is first shown (a load making no progress for 60 seconds is stopped). The address
-// and scheme handlers are fixed at construction.
+// in a turn of its own once the view is first shown, after its window's first frame when the two
+// come on screen together (a load making no progress for 60 seconds is stopped). The address and
+// scheme handlers are fixed at construction.
 class EmbeddedWebView : public QWidget
 {
     Q_OBJECT

@@ -20,8 +20,29 @@
 #include <QWebEngineView>
 #include <QWheelEvent>
 
+#include <functional>
+#include <optional>
+
 namespace {
 constexpr int webTimeout = 20000;
+
+// Calls `seen` at each paint event of `target`.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QObject *target, std::function<void()> seen) : m_seen(std::move(seen)) { target->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_seen();
+        return false;
+    }
+
+private:
+    std::function<void()> m_seen;
+};
 
 QString html(const QString &title, const QString &body)
 {
@@ -327,6 +348,45 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(embedded.state().canGoForward && !embedded.state().isLoading, webTimeout);
         QVERIFY(bar->forwardButton()->isVisible());
         QVERIFY(!bar->backButton()->isVisible());
+    }
+
+    // The first load has a turn of its own, after the window's first frame when the view comes on
+    // screen with its window; in the end the view is on screen with its page.
+    void embeddedViewLoadsInATurnOfItsOwn_data()
+    {
+        QTest::addColumn<bool>("windowOnScreenFirst");
+        QTest::newRow("shown with its window") << false;
+        QTest::newRow("shown in a window on screen") << true;
+    }
+    void embeddedViewLoadsInATurnOfItsOwn()
+    {
+        QFETCH(bool, windowOnScreenFirst);
+        QWidget window;
+        window.resize(800, 600);
+        auto *embedded = new EmbeddedWebView(url(QStringLiteral("/second")), {}, &window);
+        embedded->resize(800, 600);
+        QWebEnginePage *page = embedded->webView()->page();
+        QSignalSpy finished(page, &QWebEnginePage::loadFinished);
+        std::optional<QUrl> requestedAtFirstFrame;
+        PaintWatch firstFrame(&window, [&] {
+            if (!requestedAtFirstFrame)
+                requestedAtFirstFrame = page->requestedUrl();
+        });
+        if (windowOnScreenFirst) {
+            embedded->hide();
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTRY_VERIFY(requestedAtFirstFrame);
+            embedded->show();
+        } else {
+            window.show();
+        }
+        QVERIFY(page->requestedUrl().isEmpty());
+        QVERIFY(finished.wait(webTimeout));
+        QVERIFY(finished.first().first().toBool());
+        QVERIFY(requestedAtFirstFrame && requestedAtFirstFrame->isEmpty());
+        QCOMPARE(page->requestedUrl(), url(QStringLiteral("/second")));
+        QVERIFY(embedded->webView()->isVisible());
     }
 
     void exitButton()
