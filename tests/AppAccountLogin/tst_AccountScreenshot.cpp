@@ -33,7 +33,7 @@ private Q_SLOTS:
         window.resize(1280, 800);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(loadedPage(window.loginSheet()->page()));
+        QVERIFY(loadedPage(window.loginSheet()));
         QTest::qWait(1500); // the page's first paint
         QVERIFY(window.grab().save(login));
 

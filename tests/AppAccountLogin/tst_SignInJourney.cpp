@@ -62,7 +62,7 @@ private Q_SLOTS:
         // Signed out: the login sheet with the service's login page.
         LoginSheet *sheet = window.loginSheet();
         QVERIFY(sheet->isPresented());
-        QWebEnginePage *page = loadedPage(sheet->page());
+        QWebEnginePage *page = loadedPage(sheet);
         QVERIFY2(page, "the login page did not load");
         QCOMPARE(runScript(page, QStringLiteral("document.title")).toString(), QStringLiteral("登录 Tovix"));
 
@@ -128,7 +128,7 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet->isPresented());
         QTRY_VERIFY(ShellLogCapture::toasts().contains(QStringLiteral("😊 退出成功")));
         // The new login page knows nobody: the web pages' cookies went too.
-        QWebEnginePage *again = loadedPage(sheet->page());
+        QWebEnginePage *again = loadedPage(sheet);
         QVERIFY(again);
         QVERIFY(!runScript(again, QStringLiteral("document.body.innerText")).toString().contains(kEmail));
         QTest::qWait(500);

@@ -195,7 +195,7 @@ public:
         LoginSheet *sheet = m_window.loginSheet();
         if (!until([&] { return sheet->isPresented(); }, 10000))
             return (*why = QStringLiteral("no login sheet")), false;
-        if (!signInThroughPage(sheet->page(), why))
+        if (!signInThroughPage(sheet, why))
             return false;
         return until([&] { return !sheet->isPresented(); }, 10000) || ((*why = QStringLiteral("the sheet stayed")), false);
     }

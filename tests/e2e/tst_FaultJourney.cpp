@@ -231,7 +231,7 @@ private Q_SLOTS:
         bool in = false;
         for (int attempt = 0; attempt < 5 && !in; ++attempt) {
             QWidget *shown = person().expiryLoginPage(5000);
-            in = person().signInThroughPage(shown ? shown : m_window->loginSheet()->page(), &why);
+            in = person().signInThroughPage(shown ? shown : m_window->loginSheet(), &why);
         }
         QVERIFY2(in, qPrintable(why));
         SheetHost *host = m_window->findChild<SheetHost *>();

@@ -512,7 +512,7 @@ private Q_SLOTS:
         QVERIFY(keychainToken(&keychain) != signedInToken);
         if (!keychain)
             qWarning("no keychain in this run: only the in-memory token was checked");
-        QWebEnginePage *login = loadedWebPage(m_window->loginSheet()->page());
+        QWebEnginePage *login = loadedWebPage(m_window->loginSheet());
         QVERIFY(login);
         QVERIFY(!runScript(login, QStringLiteral("document.body.innerText")).toString().contains(kEmail));
 

@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 constexpr int kMargin = 24;
@@ -35,16 +37,30 @@ void LoginSheet::setPresented(bool presented)
     if (presented) {
         // A page still fading out from the last time shows where it was left: a fresh one comes.
         releasePage();
-        if (m_builder)
-            m_page = m_builder(m_card);
-        if (m_page)
-            m_cardLayout->addWidget(m_page);
+        // Over a window on screen (signed out, say) the card fades in first and the page, a web
+        // view that takes several milliseconds to make, comes in a turn of its own.
+        const QWindow *screenWindow = window()->windowHandle();
+        if (screenWindow && screenWindow->isExposed())
+            QTimer::singleShot(1, Qt::PreciseTimer, this, [this] {
+                if (isPresented() && !m_page)
+                    buildPage();
+            });
+        else
+            buildPage();
     }
     setShown(presented);
     if (presented) {
         placeCard();
         setFocus(Qt::OtherFocusReason);
     }
+}
+
+void LoginSheet::buildPage()
+{
+    if (m_builder)
+        m_page = m_builder(m_card);
+    if (m_page)
+        m_cardLayout->addWidget(m_page);
 }
 
 void LoginSheet::hideEvent(QHideEvent *event)

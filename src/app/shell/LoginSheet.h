@@ -10,7 +10,7 @@ class QVBoxLayout;
 // The sheet that covers the window while nobody is signed in. It holds the login page and cannot be
 // put away: Esc and close requests are ignored; it goes when a user is stored. It lives inside the
 // window, so the window's menu (Quit) and its close button keep working. The page is built when
-// the sheet is presented and dropped once it has faded out.
+// the sheet is presented (a turn later over a window on screen) and dropped once it has faded out.
 class LoginSheet : public FadingOverlay
 {
     Q_OBJECT
@@ -36,6 +36,7 @@ protected:
 
 private:
     void placeCard();
+    void buildPage();
     void releasePage();
 
     PageBuilder m_builder;

@@ -213,7 +213,8 @@ private Q_SLOTS:
 
         MainUser::save({}); // sign-out brings it back
         QVERIFY(sheet->isPresented());
-        QVERIFY(sheet->page());
+        QVERIFY(!sheet->page()); // the page comes a turn later, not in sign-out's own
+        QTRY_VERIFY(sheet->page());
         QVERIFY(sheetOpacity(sheet) < 1.0); // over a window on screen it fades in
         QTRY_COMPARE(sheetOpacity(sheet), 1.0);
     }
@@ -236,7 +237,7 @@ private Q_SLOTS:
         QVERIFY(first->isVisible());
         MainUser::save({});
         QVERIFY(sheet->isPresented());
-        QVERIFY(sheet->page() && sheet->page() != first.data());
+        QTRY_VERIFY(sheet->page() && sheet->page() != first.data());
         QTRY_VERIFY(!first);
 
         QPointer<QWidget> second = sheet->page();
@@ -258,6 +259,7 @@ private Q_SLOTS:
         MainUser::save(devUser());
         settle();
         MainUser::save({}); // back over the window on screen, so it fades in
+        QTRY_VERIFY(sheet->page());
         PaintCounter fadingIn(sheet->page());
         settle();
         QVERIFY2(fadingIn.count >= 2, qPrintable(QString::number(fadingIn.count)));
