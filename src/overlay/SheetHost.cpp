@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -191,7 +192,9 @@ void SheetHost::close(bool byUser)
     if (dialog) {
         QObject::disconnect(dialog, nullptr, this, nullptr);
         dialog->hide();
-        dialog->deleteLater();
+        // Taken apart in a later turn: a page with a web view takes milliseconds to go, which
+        // need not add to the turn that closes it (a sign-out, say).
+        QTimer::singleShot(1, Qt::PreciseTimer, dialog, [dialog] { dialog->deleteLater(); });
     }
     if (contentWasUp && model && model->previousContainID)
         setCurrentHUDContainerName(*model->previousContainID);
