@@ -1,6 +1,5 @@
 #include "UIKit/EmbeddedWebView.h"
 
-#include "AppBasic/AfterFirstPaint.h"
 #include "UIKit/ActivityIndicator.h"
 #include "UIKit/Color.h"
 #include "UIKit/KitIcon.h"
@@ -18,7 +17,47 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <functional>
+#include <utility>
+
 namespace {
+
+// Calls `then` once, a turn after `window` is first on screen (its first frame is painted in the
+// turn that delivers the expose), or after a second if it never comes (started minimised, say).
+// Watching the native window, not the widget: a window its children cover gets no paint event.
+class AfterFirstExpose : public QObject
+{
+public:
+    AfterFirstExpose(QWindow *window, QObject *owner, std::function<void()> then)
+        : QObject(owner), m_window(window), m_then(std::move(then))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(1000, this, [this] { finish(); });
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && m_window->isExposed())
+            QTimer::singleShot(1, Qt::PreciseTimer, this, [this] { finish(); });
+        return false;
+    }
+
+private:
+    void finish()
+    {
+        if (!m_then)
+            return;
+        if (m_window)
+            m_window->removeEventFilter(this);
+        const std::function<void()> then = std::exchange(m_then, nullptr);
+        deleteLater();
+        then();
+    }
+
+    QPointer<QWindow> m_window;
+    std::function<void()> m_then;
+};
 
 QToolButton *barButton(const QString &symbol, QWidget *parent)
 {
@@ -169,15 +208,16 @@ void EmbeddedWebView::showEvent(QShowEvent *event)
     // Shown with its window: a shown engine view makes its page in the next turn, the one that
     // paints the window's first frame. The view joins once that frame is out.
     m_web->hide();
-    afterFirstPaint(
-        window(),
-        [view = QPointer(this), load] {
-            if (!view)
-                return;
-            view->m_web->show();
-            QTimer::singleShot(1, Qt::PreciseTimer, view, load);
-        },
-        1000, FirstPaintPlace::first);
+    auto join = [view = QPointer(this), load] {
+        if (!view)
+            return;
+        view->m_web->show();
+        QTimer::singleShot(1, Qt::PreciseTimer, view, load);
+    };
+    if (QWindow *handle = window()->windowHandle())
+        new AfterFirstExpose(handle, this, join);
+    else
+        QTimer::singleShot(0, this, join);
 }
 
 void EmbeddedWebView::resizeEvent(QResizeEvent *event)

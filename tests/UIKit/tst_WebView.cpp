@@ -351,24 +351,29 @@ private Q_SLOTS:
     }
 
     // The first load has a turn of its own, after the window's first frame when the view comes on
-    // screen with its window; in the end the view is on screen with its page.
+    // screen with its window, even a window it covers whole (which gets no paint event of its own),
+    // and well before the one-second fallback; in the end the view is on screen with its page.
     void embeddedViewLoadsInATurnOfItsOwn_data()
     {
         QTest::addColumn<bool>("windowOnScreenFirst");
-        QTest::newRow("shown with its window") << false;
-        QTest::newRow("shown in a window on screen") << true;
+        QTest::addColumn<bool>("coversItsWindow");
+        QTest::newRow("shown with its window") << false << false;
+        QTest::newRow("shown with a window it covers") << false << true;
+        QTest::newRow("shown in a window on screen") << true << false;
     }
     void embeddedViewLoadsInATurnOfItsOwn()
     {
         QFETCH(bool, windowOnScreenFirst);
+        QFETCH(bool, coversItsWindow);
         QWidget window;
         window.resize(800, 600);
         auto *embedded = new EmbeddedWebView(url(QStringLiteral("/second")), {}, &window);
         embedded->resize(800, 600);
+        embedded->setAutoFillBackground(coversItsWindow);
         QWebEnginePage *page = embedded->webView()->page();
         QSignalSpy finished(page, &QWebEnginePage::loadFinished);
         std::optional<QUrl> requestedAtFirstFrame;
-        PaintWatch firstFrame(&window, [&] {
+        PaintWatch firstFrame(coversItsWindow ? static_cast<QWidget *>(embedded) : &window, [&] {
             if (!requestedAtFirstFrame)
                 requestedAtFirstFrame = page->requestedUrl();
         });
@@ -382,6 +387,7 @@ private Q_SLOTS:
             window.show();
         }
         QVERIFY(page->requestedUrl().isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return !page->requestedUrl().isEmpty(); }, 900));
         QVERIFY(finished.wait(webTimeout));
         QVERIFY(finished.first().first().toBool());
         QVERIFY(requestedAtFirstFrame && requestedAtFirstFrame->isEmpty());
