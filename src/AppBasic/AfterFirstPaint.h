@@ -15,7 +15,8 @@ enum class FirstPaintPlace { last, first };
 // Runs `then` once, on the GUI thread, as soon as the window's first frame is out; a window that
 // paints nothing within `fallbackMs` (started minimised, say) runs it then instead; a negative
 // `fallbackMs` waits for the frame however long it takes. For start-up work the first frame does
-// not show. `window` is the top-level widget (any object that receives the paint events).
+// not show. `window` is the top-level widget, or its native QWindow (any object that receives the
+// paint events): a window its children cover whole gets none of its own, so watch its QWindow.
 //
 // Every window's jobs wait in one queue that runs one job per turn of the event loop, so the
 // frames and input that come between them are not held up by all of them at once: each job must

@@ -1,5 +1,6 @@
 #include "UIKit/EmbeddedWebView.h"
 
+#include "AppBasic/AfterFirstPaint.h"
 #include "UIKit/ActivityIndicator.h"
 #include "UIKit/Color.h"
 #include "UIKit/KitIcon.h"
@@ -17,47 +18,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <functional>
-#include <utility>
-
 namespace {
-
-// Calls `then` once, a turn after `window` is first on screen (its first frame is painted in the
-// turn that delivers the expose), or after a second if it never comes (started minimised, say).
-// Watching the native window, not the widget: a window its children cover gets no paint event.
-class AfterFirstExpose : public QObject
-{
-public:
-    AfterFirstExpose(QWindow *window, QObject *owner, std::function<void()> then)
-        : QObject(owner), m_window(window), m_then(std::move(then))
-    {
-        window->installEventFilter(this);
-        QTimer::singleShot(1000, this, [this] { finish(); });
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Expose && m_window->isExposed())
-            QTimer::singleShot(1, Qt::PreciseTimer, this, [this] { finish(); });
-        return false;
-    }
-
-private:
-    void finish()
-    {
-        if (!m_then)
-            return;
-        if (m_window)
-            m_window->removeEventFilter(this);
-        const std::function<void()> then = std::exchange(m_then, nullptr);
-        deleteLater();
-        then();
-    }
-
-    QPointer<QWindow> m_window;
-    std::function<void()> m_then;
-};
 
 QToolButton *barButton(const QString &symbol, QWidget *parent)
 {
@@ -200,13 +161,14 @@ void EmbeddedWebView::showEvent(QShowEvent *event)
         view->m_web->perform(WebViewAction::load(view->m_url));
         view->m_watchdog.start();
     };
-    const QWindow *screenWindow = window()->windowHandle();
+    QWindow *screenWindow = window()->windowHandle();
     if (screenWindow && screenWindow->isExposed()) {
         QTimer::singleShot(1, Qt::PreciseTimer, this, load);
         return;
     }
     // Shown with its window: a shown engine view makes its page in the next turn, the one that
-    // paints the window's first frame. The view joins once that frame is out.
+    // paints the window's first frame. The view joins once that frame is out. The native window
+    // is watched: a window the view covers whole gets no paint event of its own.
     m_web->hide();
     auto join = [view = QPointer(this), load] {
         if (!view)
@@ -214,8 +176,8 @@ void EmbeddedWebView::showEvent(QShowEvent *event)
         view->m_web->show();
         QTimer::singleShot(1, Qt::PreciseTimer, view, load);
     };
-    if (QWindow *handle = window()->windowHandle())
-        new AfterFirstExpose(handle, this, join);
+    if (screenWindow)
+        afterFirstPaint(screenWindow, join, 1000, FirstPaintPlace::first);
     else
         QTimer::singleShot(0, this, join);
 }

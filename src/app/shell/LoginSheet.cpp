@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace {
 constexpr int kMargin = 24;
@@ -39,8 +38,7 @@ void LoginSheet::setPresented(bool presented)
         releasePage();
         // Over a window on screen (signed out, say) the card fades in first and the page, a web
         // view that takes several milliseconds to make, comes in a turn of its own.
-        const QWindow *screenWindow = window()->windowHandle();
-        if (screenWindow && screenWindow->isExposed())
+        if (window()->isVisible())
             QTimer::singleShot(1, Qt::PreciseTimer, this, [this] {
                 if (isPresented() && !m_page)
                     buildPage();
