@@ -134,7 +134,9 @@ private Q_SLOTS:
             m_stalls->stop();
             std::printf("whole journey: worst GUI stall %.1f ms, 99th percentile %.1f ms over %zu turns\n",
                         m_stalls->worstMs(), m_stalls->percentileMs(0.99), m_stalls->samples());
-            for (const StallMeter::Gap &gap : m_stalls->worstGaps(8))
+            // TOVIX_JOURNEY_GAPS lists more of them, to compare runs step by step.
+            const int listed = qMax(8, qEnvironmentVariableIntValue("TOVIX_JOURNEY_GAPS"));
+            for (const StallMeter::Gap &gap : m_stalls->worstGaps(size_t(listed)))
                 std::printf("  gap %5.1f ms (the thread ran %4.1f ms) at %6.2f s, in %s\n", gap.ms, gap.ranMs, gap.atSeconds,
                             qPrintable(gap.step));
 #ifdef NDEBUG
