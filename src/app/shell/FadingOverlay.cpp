@@ -23,6 +23,13 @@ public:
         m_held = {};
     }
 
+    // The fade is over: the picture it drew into goes, until the next fade needs one.
+    void releasePicture()
+    {
+        m_held = {};
+        m_canvas = {};
+    }
+
 protected:
     void draw(QPainter *painter) override
     {
@@ -55,26 +62,32 @@ private:
     // What sourcePixmap() draws, in device pixels with its top left at `offset`. Qt's effect source
     // also puts each such picture, most often a whole window's, into the pixmap cache, never to
     // find it there again: it pushes the cache's icons and pictures out, and it lives on until
-    // the layer next changes, when freeing it holds up whatever turn that falls in.
-    QPixmap layerPicture(const QPainter &painter, QPoint *offset) const
+    // the layer next changes, when freeing it holds up whatever turn that falls in. The frames of
+    // one fade draw into the same picture: a new one the size of a window is a few thousand pages
+    // the kernel must map and clear, at every frame.
+    QPixmap layerPicture(const QPainter &painter, QPoint *offset)
     {
         const QRect area = painter.worldTransform().mapRect(QRectF(m_layer->rect())).toAlignedRect();
         const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
-        QPixmap picture((QSizeF(area.size()) * ratio).toSize());
-        if (picture.isNull())
-            return picture;
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
+        const QSize pixels = (QSizeF(area.size()) * ratio).toSize();
+        if (m_canvas.size() != pixels || !qFuzzyCompare(m_canvas.devicePixelRatio(), ratio)) {
+            m_canvas = QPixmap(pixels);
+            if (m_canvas.isNull())
+                return m_canvas;
+            m_canvas.setDevicePixelRatio(ratio);
+        }
+        m_canvas.fill(Qt::transparent);
         // Asked inside the effect's own drawing, the layer draws itself and its children as usual.
-        m_layer->render(&picture, painter.worldTransform().map(QPoint()) - area.topLeft(), QRegion(), QWidget::DrawChildren);
+        m_layer->render(&m_canvas, painter.worldTransform().map(QPoint()) - area.topLeft(), QRegion(), QWidget::DrawChildren);
         *offset = area.topLeft();
-        return picture;
+        return m_canvas;
     }
 
     QWidget *m_layer;
     bool m_holding = false;
     QPixmap m_held;
     QPoint m_heldOffset;
+    QPixmap m_canvas;
 };
 
 FadingOverlay::FadingOverlay(QWidget *host, int layer) : QWidget(host), m_host(host)
@@ -125,8 +138,10 @@ void FadingOverlay::setShown(bool shown)
 // The fade is over, or there was none: no picture is held any more, and a layer put away is hidden.
 void FadingOverlay::settle()
 {
-    if (m_holdsPicture && m_effect)
+    if (m_effect) {
         m_effect->setHolding(false);
+        m_effect->releasePicture();
+    }
     if (!m_shown)
         hide();
 }

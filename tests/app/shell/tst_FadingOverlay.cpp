@@ -58,6 +58,40 @@ private Q_SLOTS:
         QVERIFY(QPixmapCache::find(QStringLiteral("probe"), &found));
         QPixmapCache::setCacheLimit(limit);
     }
+
+    // The frames of a fade in draw into one picture of the layer: each shows the layer as it is
+    // at that frame, nothing of what an earlier frame drew where the layer has since changed.
+    void fadeInShowsTheLayerAsItIsNow()
+    {
+        QWidget window;
+        window.resize(640, 400);
+        const auto filled = [](QWidget *widget, const QColor &colour) {
+            widget->setAutoFillBackground(true);
+            QPalette palette = widget->palette();
+            palette.setColor(QPalette::Window, colour);
+            widget->setPalette(palette);
+            return widget;
+        };
+        filled(new QWidget(&window), Qt::white)->setGeometry(window.rect());
+        auto *layer = new FadingOverlay(&window, 0);
+        auto *block = filled(new QWidget(layer), Qt::red);
+        block->setGeometry(20, 20, 200, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // Green is what the red block takes away from the white under it.
+        const auto greenAtBlock = [&] { return window.grab().toImage().pixelColor(120, 40).green(); };
+        const int without = greenAtBlock();
+        QVERIFY(without > 100);
+        layer->setShown(true);
+        QTRY_VERIFY(greenAtBlock() < without); // a frame of the fade has drawn the block
+        if (greenAtBlock() == 0)
+            QSKIP("the fade was over before a frame of it could be looked at");
+        block->hide();
+        QCOMPARE(greenAtBlock(), without);
+        QTest::qWait(40); // a later frame
+        QCOMPARE(greenAtBlock(), without);
+    }
 };
 
 QTEST_MAIN(tst_FadingOverlay)
