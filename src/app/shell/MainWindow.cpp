@@ -25,6 +25,7 @@
 #include "overlay/HUDContainerConfiguration.h"
 #include "overlay/OverlayContainer.h"
 #include "overlay/SheetHost.h"
+#include "platform/BackingStorePrefault.h"
 #include "platform/Updater.h"
 #include "signin/SettingsKeys.h"
 
@@ -65,6 +66,9 @@ MainWindow::MainWindow(ThreeStore &store, GlobalKeys &keys, PageRegistry &pages,
     : QMainWindow(parent), m_store(store), m_keys(keys), m_pages(pages), m_account(account), m_sheets(sheets)
 {
     setObjectName(QStringLiteral("MainWindow"));
+    // The window's backing store is mapped in while its content is built, not in its first frame.
+    fitToScreen();
+    prefaultBackingStore(this);
     // Rendering the logo at each of the desktop's icon sizes takes milliseconds, and the first
     // frame does not show it: it is drawn off the GUI thread once the frame is out.
     afterFirstPaint(this, [this] { renderWindowLogo(this, [this](const QIcon &icon) { setWindowIcon(icon); }); });

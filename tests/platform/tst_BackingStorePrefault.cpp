@@ -1,0 +1,98 @@
+#include "platform/BackingStorePrefault.h"
+
+#include <QBackingStore>
+#include <QImage>
+#include <QPaintEvent>
+#include <QTest>
+#include <QWidget>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+const QImage *storeImage(QWidget &window)
+{
+    QBackingStore *store = window.backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    return device && device->devType() == QInternal::Image ? static_cast<const QImage *>(device) : nullptr;
+}
+
+// The share of the picture's pages that are in memory.
+double residentShare(const QImage &image)
+{
+    const auto page = quintptr(sysconf(_SC_PAGESIZE));
+    const auto begin = quintptr(image.constBits()) & ~(page - 1);
+    const auto end = quintptr(image.constBits()) + quintptr(image.sizeInBytes());
+    std::vector<unsigned char> pages((end - begin + page - 1) / page);
+    if (mincore(reinterpret_cast<void *>(begin), end - begin, pages.data()) != 0)
+        return -1;
+    qsizetype in = 0;
+    for (unsigned char p : pages)
+        in += p & 1;
+    return double(in) / double(pages.size());
+}
+
+class PaintCounter : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+} // namespace
+
+class tst_BackingStorePrefault : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The store is sized for the window and in memory before the window is shown, and its first
+    // frame paints into that same store rather than one made afresh.
+    void storeIsInMemoryBeforeTheFirstFrame()
+    {
+        PaintCounter window;
+        window.resize(1600, 1000);
+        prefaultBackingStore(&window);
+        const QImage *image = storeImage(window);
+        QVERIFY(image);
+        QCOMPARE(image->size(), QSize(1600, 1000) * window.devicePixelRatio());
+        QTRY_COMPARE(residentShare(*image), 1.0);
+
+        const uchar *bits = image->constBits();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.paints > 0);
+        QVERIFY(storeImage(window));
+        QCOMPARE(storeImage(window)->constBits(), bits);
+    }
+
+    // Without the call a new store's pages come in only as the first frame writes them: what
+    // the test above finds is the call's doing.
+    void storeIsNotInMemoryOfItself()
+    {
+        QWidget window;
+        window.resize(1600, 1000);
+        (void)window.winId();
+        window.backingStore()->resize(window.size());
+        const QImage *image = storeImage(window);
+        QVERIFY(image);
+        QVERIFY(residentShare(*image) < 0.5);
+    }
+
+    void nothingForAWidgetInAWindow()
+    {
+        QWidget window;
+        auto *child = new QWidget(&window);
+        prefaultBackingStore(child);
+        QVERIFY(!window.testAttribute(Qt::WA_WState_Created));
+        prefaultBackingStore(nullptr);
+    }
+};
+
+QTEST_MAIN(tst_BackingStorePrefault)
+#include "tst_BackingStorePrefault.moc"
