@@ -2,6 +2,7 @@
 
 #include "AppBasic/RasterBands.h"
 #include "overlay/OverlayContainer.h"
+#include "platform/Prefault.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -23,6 +24,13 @@ public:
         m_held = {};
     }
 
+    // A fade starts: its first frame finds the picture it draws into made and mapped in.
+    void preparePicture()
+    {
+        if (ensureCanvas((QSizeF(m_layer->size()) * m_layer->devicePixelRatioF()).toSize(), m_layer->devicePixelRatioF()))
+            prefaultPages(m_canvas.constBits(), m_canvas.sizeInBytes());
+    }
+
     // The fade is over: the picture it drew into goes, until the next fade needs one.
     void releasePicture()
     {
@@ -41,7 +49,7 @@ protected:
             return;
         }
         QPoint offset = m_heldOffset;
-        QPixmap picture = m_held;
+        QImage picture = m_held;
         if (picture.isNull()) {
             picture = layerPicture(*painter, &offset);
             if (m_holding) {
@@ -54,7 +62,7 @@ protected:
         painter->save();
         painter->setOpacity(shown);
         painter->setWorldTransform(QTransform());
-        RasterBands::drawPixmap(*painter, offset, picture);
+        RasterBands::drawImage(*painter, offset, picture);
         painter->restore();
     }
 
@@ -65,17 +73,12 @@ private:
     // the layer next changes, when freeing it holds up whatever turn that falls in. The frames of
     // one fade draw into the same picture: a new one the size of a window is a few thousand pages
     // the kernel must map and clear, at every frame.
-    QPixmap layerPicture(const QPainter &painter, QPoint *offset)
+    QImage layerPicture(const QPainter &painter, QPoint *offset)
     {
         const QRect area = painter.worldTransform().mapRect(QRectF(m_layer->rect())).toAlignedRect();
         const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
-        const QSize pixels = (QSizeF(area.size()) * ratio).toSize();
-        if (m_canvas.size() != pixels || !qFuzzyCompare(m_canvas.devicePixelRatio(), ratio)) {
-            m_canvas = QPixmap(pixels);
-            if (m_canvas.isNull())
-                return m_canvas;
-            m_canvas.setDevicePixelRatio(ratio);
-        }
+        if (!ensureCanvas((QSizeF(area.size()) * ratio).toSize(), ratio))
+            return {};
         m_canvas.fill(Qt::transparent);
         // Asked inside the effect's own drawing, the layer draws itself and its children as usual.
         m_layer->render(&m_canvas, painter.worldTransform().map(QPoint()) - area.topLeft(), QRegion(), QWidget::DrawChildren);
@@ -83,11 +86,21 @@ private:
         return m_canvas;
     }
 
+    // Whether the picture to draw into is there, made anew when the layer's size or ratio changed.
+    bool ensureCanvas(const QSize &pixels, qreal ratio)
+    {
+        if (m_canvas.size() != pixels || !qFuzzyCompare(m_canvas.devicePixelRatio(), ratio)) {
+            m_canvas = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            m_canvas.setDevicePixelRatio(ratio);
+        }
+        return !m_canvas.isNull();
+    }
+
     QWidget *m_layer;
     bool m_holding = false;
-    QPixmap m_held;
+    QImage m_held;
     QPoint m_heldOffset;
-    QPixmap m_canvas;
+    QImage m_canvas;
 };
 
 FadingOverlay::FadingOverlay(QWidget *host, int layer) : QWidget(host), m_host(host)
@@ -128,8 +141,10 @@ void FadingOverlay::setShown(bool shown)
         settle();
         return;
     }
-    if (m_holdsPicture && m_effect)
-        m_effect->setHolding(!shown);
+    if (m_effect) {
+        m_effect->setHolding(m_holdsPicture && !shown);
+        m_effect->preparePicture();
+    }
     m_fade->setStartValue(m_opacity);
     m_fade->setEndValue(shown ? 1.0 : 0.0);
     m_fade->start();

@@ -25,7 +25,7 @@
 #include "overlay/HUDContainerConfiguration.h"
 #include "overlay/OverlayContainer.h"
 #include "overlay/SheetHost.h"
-#include "platform/BackingStorePrefault.h"
+#include "platform/Prefault.h"
 #include "platform/Updater.h"
 #include "signin/SettingsKeys.h"
 

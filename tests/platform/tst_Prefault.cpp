@@ -1,4 +1,4 @@
-#include "platform/BackingStorePrefault.h"
+#include "platform/Prefault.h"
 
 #include <QBackingStore>
 #include <QImage>
@@ -20,12 +20,12 @@ const QImage *storeImage(QWidget &window)
     return device && device->devType() == QInternal::Image ? static_cast<const QImage *>(device) : nullptr;
 }
 
-// The share of the picture's pages that are in memory.
-double residentShare(const QImage &image)
+// The share of the memory's pages that are in memory.
+double residentShare(const void *data, qsizetype bytes)
 {
     const auto page = quintptr(sysconf(_SC_PAGESIZE));
-    const auto begin = quintptr(image.constBits()) & ~(page - 1);
-    const auto end = quintptr(image.constBits()) + quintptr(image.sizeInBytes());
+    const auto begin = quintptr(data) & ~(page - 1);
+    const auto end = quintptr(data) + quintptr(bytes);
     std::vector<unsigned char> pages((end - begin + page - 1) / page);
     if (mincore(reinterpret_cast<void *>(begin), end - begin, pages.data()) != 0)
         return -1;
@@ -34,6 +34,8 @@ double residentShare(const QImage &image)
         in += p & 1;
     return double(in) / double(pages.size());
 }
+
+double residentShare(const QImage &image) { return residentShare(image.constBits(), image.sizeInBytes()); }
 
 class PaintCounter : public QWidget
 {
@@ -46,11 +48,30 @@ protected:
 
 } // namespace
 
-class tst_BackingStorePrefault : public QObject
+class tst_Prefault : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    // New memory comes into use page by page as it is first written; afterwards it is all in,
+    // and what was written before is still there.
+    void pagesAreMappedInKeepingWhatTheyHold()
+    {
+        const qsizetype bytes = 4 * 1024 * 1024;
+        void *memory = mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        QVERIFY(memory != MAP_FAILED);
+        auto *bytesAt = static_cast<char *>(memory);
+        bytesAt[0] = 'x';
+        bytesAt[bytes - 1] = 'y';
+        QVERIFY(residentShare(memory, bytes) < 0.5);
+        prefaultPages(memory, bytes);
+        QTRY_COMPARE(residentShare(memory, bytes), 1.0);
+        QCOMPARE(bytesAt[0], 'x');
+        QCOMPARE(bytesAt[bytes - 1], 'y');
+        QCOMPARE(bytesAt[bytes / 2], '\0');
+        munmap(memory, size_t(bytes));
+    }
+
     // The store is sized for the window and in memory before the window is shown, and its first
     // frame paints into that same store rather than one made afresh.
     void storeIsInMemoryBeforeTheFirstFrame()
@@ -94,5 +115,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_BackingStorePrefault)
-#include "tst_BackingStorePrefault.moc"
+QTEST_MAIN(tst_Prefault)
+#include "tst_Prefault.moc"

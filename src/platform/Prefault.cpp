@@ -1,4 +1,4 @@
-#include "platform/BackingStorePrefault.h"
+#include "platform/Prefault.h"
 
 #include "AppBasic/Dispatch.h"
 
@@ -14,6 +14,22 @@
 #define MADV_POPULATE_WRITE 23
 #endif
 
+namespace {
+constexpr qsizetype kWorthwhileBytes = 256 * 1024;
+} // namespace
+
+void prefaultPages(const void *data, qsizetype bytes)
+{
+    // A small picture's few pages cost less than handing them to a worker.
+    if (!data || bytes < kWorthwhileBytes)
+        return;
+    const auto page = quintptr(sysconf(_SC_PAGESIZE));
+    const auto begin = quintptr(data) & ~(page - 1);
+    const auto end = quintptr(data) + quintptr(bytes);
+    // Should the memory be freed first, the range is only mapped in for nothing.
+    workPool().start([begin, end] { madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE); });
+}
+
 void prefaultBackingStore(QWidget *window)
 {
     if (!window || !window->isWindow())
@@ -28,12 +44,5 @@ void prefaultBackingStore(QWidget *window)
     if (!device || device->devType() != QInternal::Image)
         return;
     const auto *image = static_cast<const QImage *>(device);
-    const auto page = quintptr(sysconf(_SC_PAGESIZE));
-    const auto begin = quintptr(image->constBits()) & ~(page - 1);
-    const auto end = quintptr(image->constBits()) + quintptr(image->sizeInBytes());
-    if (!image->constBits() || end <= begin)
-        return;
-    // Mapping pages for writing leaves what they hold as it is, so the GUI thread may paint into
-    // them meanwhile; and should the store be remade first, the range is only mapped in for nothing.
-    workPool().start([begin, end] { madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE); });
+    prefaultPages(image->constBits(), image->sizeInBytes());
 }
