@@ -7,6 +7,8 @@
 #include <QThreadPool>
 #include <QWidget>
 
+#include <algorithm>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 
 namespace {
 constexpr qsizetype kWorthwhileBytes = 256 * 1024;
+constexpr quintptr kPieceBytes = 256 * 1024;
 } // namespace
 
 void prefaultPages(const void *data, qsizetype bytes)
@@ -26,8 +29,13 @@ void prefaultPages(const void *data, qsizetype bytes)
     const auto page = quintptr(sysconf(_SC_PAGESIZE));
     const auto begin = quintptr(data) & ~(page - 1);
     const auto end = quintptr(data) + quintptr(bytes);
-    // Should the memory be freed first, the range is only mapped in for nothing.
-    workPool().start([begin, end] { madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE); });
+    // Should the memory be freed first, the range is only mapped in for nothing. A piece at a time:
+    // while the kernel maps a range in, the process's other changes to its memory (the GUI thread's
+    // allocations among them) wait for it.
+    workPool().start([begin, end] {
+        for (quintptr at = begin; at < end; at += kPieceBytes)
+            madvise(reinterpret_cast<void *>(at), std::min<quintptr>(kPieceBytes, end - at), MADV_POPULATE_WRITE);
+    });
 }
 
 void prefaultBackingStore(QWidget *window)
