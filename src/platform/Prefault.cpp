@@ -40,9 +40,8 @@ void prefaultPages(const void *data, qsizetype bytes)
 
 void prefaultBackingStore(QWidget *window)
 {
-    if (!window || !window->isWindow())
+    if (!window || !window->isWindow() || !window->testAttribute(Qt::WA_WState_Created))
         return;
-    (void)window->winId(); // the store comes with the native window
     QBackingStore *store = window->backingStore();
     if (!store)
         return;

@@ -12,7 +12,7 @@ class QWidget;
 // Maps in `bytes` from `data` (memory of this process that stays until its first use).
 void prefaultPages(const void *data, qsizetype bytes);
 
-// Sizes the window's backing store for its present size and maps it in. Call it once the window has
-// the size it opens at, before its content is built. Where the store keeps its picture elsewhere
-// than in this process's memory, or gets it only when painting starts, nothing is done.
+// Sizes the window's backing store for its present size and maps it in: for a window made (its
+// native window created) and about to be shown at that size. Where the store keeps its picture
+// elsewhere than in this process's memory, or gets it only when painting starts, nothing is done.
 void prefaultBackingStore(QWidget *window);

@@ -78,6 +78,7 @@ private Q_SLOTS:
     {
         PaintCounter window;
         window.resize(1600, 1000);
+        (void)window.winId();
         prefaultBackingStore(&window);
         const QImage *image = storeImage(window);
         QVERIFY(image);
@@ -105,12 +106,15 @@ private Q_SLOTS:
         QVERIFY(residentShare(*image) < 0.5);
     }
 
-    void nothingForAWidgetInAWindow()
+    // Only a window made and not yet shown has a store to map in: nothing else is made for it.
+    void nothingForAWindowNotMadeNorForAWidgetInOne()
     {
         QWidget window;
         auto *child = new QWidget(&window);
+        prefaultBackingStore(&window);
         prefaultBackingStore(child);
         QVERIFY(!window.testAttribute(Qt::WA_WState_Created));
+        QVERIFY(!window.backingStore());
         prefaultBackingStore(nullptr);
     }
 };

@@ -66,9 +66,6 @@ MainWindow::MainWindow(ThreeStore &store, GlobalKeys &keys, PageRegistry &pages,
     : QMainWindow(parent), m_store(store), m_keys(keys), m_pages(pages), m_account(account), m_sheets(sheets)
 {
     setObjectName(QStringLiteral("MainWindow"));
-    // The window's backing store is mapped in while its content is built, not in its first frame.
-    fitToScreen();
-    prefaultBackingStore(this);
     // Rendering the logo at each of the desktop's icon sizes takes milliseconds, and the first
     // frame does not show it: it is drawn off the GUI thread once the frame is out.
     afterFirstPaint(this, [this] { renderWindowLogo(this, [this](const QIcon &icon) { setWindowIcon(icon); }); });
@@ -126,6 +123,17 @@ QWidget *MainWindow::buildContent()
 void MainWindow::openURL(const QString &text)
 {
     m_events->openURL(text);
+}
+
+void MainWindow::setVisible(bool visible)
+{
+    // Made first of all, the window's backing store is mapped in while showing lays the window out
+    // and polishes it, not in its first frame.
+    if (visible && !testAttribute(Qt::WA_WState_Created)) {
+        create();
+        prefaultBackingStore(this);
+    }
+    QMainWindow::setVisible(visible);
 }
 
 void MainWindow::showEvent(QShowEvent *event)

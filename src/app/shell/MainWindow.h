@@ -55,6 +55,8 @@ public:
     UpdateAlert *updateAlert() const { return m_updateAlert; }
     QAction *quitAction() const { return m_quit; }
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
