@@ -206,9 +206,10 @@ void AccountPanel::prepareAhead()
         kitIcon(symbol, Qt::white).pixmap(side, side);
     for (const QColor &tint : {Color::appGreen(), Color::appGray183()})
         kitIcon(kVerifiedSymbol, tint).pixmap(kMarkSide, kMarkSide);
-    QList<std::pair<QFont, QString>> texts{
-        {AccountTile::captionFont(base), captions},
-        {AccountTile::valueFontAt(base, AccountTile::fullValueSize), QStringLiteral("0123456789")},
+    // The tiles are drawn into pictures of their own (see AccountTile::paintEvent).
+    QList<PrimedText> texts{
+        {AccountTile::captionFont(base), captions, true},
+        {AccountTile::valueFontAt(base, AccountTile::fullValueSize), QStringLiteral("0123456789"), true},
         {labelFont(base, kTitleSize, QFont::Bold), accountLocalized(QStringLiteral("个人资料"))},
         {labelFont(base, kNameSize, QFont::Medium), accountLocalized(QStringLiteral("昵称"))}};
     QTimer::singleShot(0, qApp, [texts = std::move(texts)] { primeGlyphs(texts); });
