@@ -1,12 +1,15 @@
 #include "AppAccountLogin/AccountLoginInstaller.h"
 
+#include "AppAccountLogin/AccountPanel.h"
 #include "AppAccountLogin/UserBanner.h"
 #include "AppAccountLogin/LoginSheets.h"
 #include "AppAccountLogin/URLHandler.h"
+#include "AppBasic/AfterFirstPaint.h"
 #include "app/shell/AccountHooks.h"
 #include "app/shell/AppLogo.h"
 
 #include <QApplication>
+#include <QDialog>
 
 void installAccountLogin(AccountHooks &hooks)
 {
@@ -21,6 +24,8 @@ void installAccountLogin(AccountHooks &hooks)
     hooks.setURLHandler([](const QString &text, const QStringList &schemes) {
         return URLHandler::shared().handleURL(text, schemes, URLHandler::Source::desktop);
     });
+    // Once the first frame is out, whichever window it was.
+    afterFirstPaint(qApp, [] { AccountPanel::prepareAhead(); });
     hooks.setBannerBuilder([](QWidget *parent) { return new UserBanner(appMainLogo(), QStringLiteral("剩余额度"), parent); });
 }
 

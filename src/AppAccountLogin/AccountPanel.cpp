@@ -8,6 +8,7 @@
 #include "AppBasic/RasterBands.h"
 #include "UIKit/ActivityIndicator.h"
 #include "UIKit/Color.h"
+#include "UIKit/GlyphPrimer.h"
 #include "UIKit/KitIcon.h"
 #include "VelnoriaAPI/MainUserSession.h"
 #include "language/LanguageSettings.h"
@@ -15,6 +16,7 @@
 #include "signin/AppEnviroment.h"
 #include "signin/SettingsKeys.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QGridLayout>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,15 +40,24 @@ AccountPanel::Refresher &refresher()
     return r;
 }
 
-QLabel *label(int pointSize, QFont::Weight weight, QWidget *parent)
+QFont labelFont(QFont font, int pixelSize, QFont::Weight weight)
+{
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+QLabel *label(int pixelSize, QFont::Weight weight, QWidget *parent)
 {
     auto *l = new QLabel(parent);
-    QFont font = l->font();
-    font.setPixelSize(pointSize);
-    font.setWeight(weight);
-    l->setFont(font);
+    l->setFont(labelFont(l->font(), pixelSize, weight));
     return l;
 }
+
+constexpr int kTitleSize = 22;
+constexpr int kNameSize = 25;
+constexpr int kMarkSide = 28;
+const QString kVerifiedSymbol = QStringLiteral("checkmark.circle.fill");
 
 // The picture behind the avatar: a soft backdrop of the app's colours.
 class AvatarBackdrop : public QWidget
@@ -109,7 +121,7 @@ AccountPanel::AccountPanel(QList<AccountTileModel> extraModels, const QIcon &log
     m_spinner = new ActivityIndicator(20, m_refresh);
     m_spinner->setColor(Qt::white);
     m_spinner->hide();
-    auto *title = label(22, QFont::Bold, this);
+    auto *title = label(kTitleSize, QFont::Bold, this);
     title->setObjectName(QStringLiteral("title"));
     title->setAlignment(Qt::AlignCenter);
     top->addWidget(m_close);
@@ -132,10 +144,10 @@ AccountPanel::AccountPanel(QList<AccountTileModel> extraModels, const QIcon &log
     m_avatar->move((backdrop->width() - m_avatar->width()) / 2, (backdrop->height() - m_avatar->height()) / 2);
     column->addWidget(backdrop, 0, Qt::AlignHCenter);
     auto *nameRow = new QHBoxLayout;
-    m_name = label(25, QFont::Medium, content);
+    m_name = label(kNameSize, QFont::Medium, content);
     m_name->setAlignment(Qt::AlignCenter);
     m_mark = new QLabel(content);
-    m_mark->setFixedSize(28, 28);
+    m_mark->setFixedSize(kMarkSide, kMarkSide);
     nameRow->addStretch(1);
     nameRow->addWidget(m_name);
     nameRow->addWidget(m_mark);
@@ -177,6 +189,32 @@ AccountPanel::~AccountPanel()
     delete m_web.data();
 }
 
+void AccountPanel::prepareAhead()
+{
+    // What the first panel's frame would load afresh: its symbols now, its fonts and their glyphs
+    // after, a text a turn.
+    const QFont base = QApplication::font();
+    QString captions;
+    QStringList symbols;
+    for (const AccountTileModel &model : accountTileModels(SettingsKeys::mainUser(), {}, {}, {})) {
+        captions += model.name;
+        if (!model.iconName.isEmpty())
+            symbols << model.iconName;
+    }
+    const int side = AccountTile::symbolSide(base);
+    for (const QString &symbol : std::as_const(symbols))
+        kitIcon(symbol, Qt::white).pixmap(side, side);
+    for (const QColor &tint : {Color::appGreen(), Color::appGray183()})
+        kitIcon(kVerifiedSymbol, tint).pixmap(kMarkSide, kMarkSide);
+    // The tiles are drawn into pictures of their own (see AccountTile::paintEvent).
+    QList<PrimedText> texts{
+        {AccountTile::captionFont(base), captions, true},
+        {AccountTile::valueFontAt(base, AccountTile::fullValueSize), QStringLiteral("0123456789"), true},
+        {labelFont(base, kTitleSize, QFont::Bold), accountLocalized(QStringLiteral("个人资料"))},
+        {labelFont(base, kNameSize, QFont::Medium), accountLocalized(QStringLiteral("昵称"))}};
+    QTimer::singleShot(0, qApp, [texts = std::move(texts)] { primeGlyphs(texts); });
+}
+
 void AccountPanel::setRefresherForTesting(Refresher r)
 {
     refresher() = std::move(r);
@@ -192,7 +230,7 @@ void AccountPanel::showUser()
     m_mark->setVisible(verified.has_value());
     if (verified) {
         const QColor tint = *verified ? Color::appGreen() : Color::appGray183();
-        m_mark->setPixmap(kitIcon(QStringLiteral("checkmark.circle.fill"), tint).pixmap(28, 28));
+        m_mark->setPixmap(kitIcon(kVerifiedSymbol, tint).pixmap(kMarkSide, kMarkSide));
         m_mark->setProperty("tint", tint);
     }
 }

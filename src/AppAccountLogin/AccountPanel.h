@@ -44,6 +44,9 @@ public:
     // The service's page over the panel while it is up, else null.
     QWidget *webSheet() const { return m_web; }
 
+    // Draws ahead, on the GUI thread, the texts of a panel for the stored user.
+    static void prepareAhead();
+
     // The stored user's refresh; suites put their own in its place.
     using Refresher = std::function<QCoro::Task<>()>;
     static void setRefresherForTesting(Refresher refresher);

@@ -28,7 +28,35 @@ QFont sized(QFont font, int pointSize, QFont::Weight weight)
     return font;
 }
 
+constexpr int kCaptionTop = 20;
+
+// Below the caption, within the margins: where the value goes.
+QRectF valueArea(const QRectF &tile, const QFontMetricsF &caption)
+{
+    return tile.adjusted(kValueMargin, kCaptionTop + caption.height() + 4, -kValueMargin, -kValueMargin);
+}
+
+int symbolSideIn(const QRectF &valueArea)
+{
+    return int(qMin(valueArea.width(), valueArea.height()) * 0.6);
+}
+
 } // namespace
+
+int AccountTile::symbolSide(const QFont &base)
+{
+    return symbolSideIn(valueArea(QRectF(0, 0, side, side), QFontMetricsF(captionFont(base))));
+}
+
+QFont AccountTile::captionFont(const QFont &base)
+{
+    return sized(base, 22, QFont::Medium);
+}
+
+QFont AccountTile::valueFontAt(const QFont &base, int pixelSize)
+{
+    return sized(base, pixelSize, QFont::Medium);
+}
 
 AccountTile::AccountTile(AccountTileModel model, QWidget *parent)
     : QAbstractButton(parent), m_model(std::move(model)), m_frames(new QTimer(this))
@@ -71,10 +99,10 @@ QFont AccountTile::valueFont(const QString &text) const
     // Widths grow about in step with the size, so the width at 50 tells where to start stepping
     // down: a few sizes are measured, not all.
     const qreal room = width() - 2 * kValueMargin;
-    QFont value = sized(font(), 50, QFont::Medium);
+    QFont value = valueFontAt(font(), fullValueSize);
     const qreal full = QFontMetricsF(value).horizontalAdvance(text);
     if (full > room) {
-        int size = qBound(12, (int(50 * room / full) + 4) & ~1, 48);
+        int size = qBound(12, (int(fullValueSize * room / full) + 4) & ~1, fullValueSize - 2);
         for (; size > 12; size -= 2) {
             value.setPixelSize(size);
             if (QFontMetricsF(value).horizontalAdvance(text) <= room)
@@ -190,12 +218,12 @@ void AccountTile::paintLook(QPainter &p) const
         p.drawPath(tile);
     }
 
-    // Caption, 20 below the top, with the dot just past its end.
-    const QFont caption = sized(font(), 22, QFont::Medium);
+    // The caption, with the dot just past its end.
+    const QFont caption = captionFont(font());
     const QFontMetricsF captionMetrics(caption);
     const QString captionText = captionMetrics.elidedText(m_model.name, Qt::ElideRight, width() - 2 * kDot - 8);
     const qreal captionWidth = captionMetrics.horizontalAdvance(captionText);
-    const QRectF captionRect((width() - captionWidth) / 2, 20, captionWidth, captionMetrics.height());
+    const QRectF captionRect((width() - captionWidth) / 2, kCaptionTop, captionWidth, captionMetrics.height());
     p.setFont(caption);
     p.setPen(Qt::white);
     p.drawText(captionRect, Qt::AlignCenter, captionText);
@@ -206,9 +234,9 @@ void AccountTile::paintLook(QPainter &p) const
     }
 
     // The value fills the rest; a long text shrinks down to a fifth of its size.
-    const QRectF valueRect = QRectF(rect()).adjusted(kValueMargin, captionRect.bottom() + 4, -kValueMargin, -kValueMargin);
+    const QRectF valueRect = valueArea(QRectF(rect()), captionMetrics);
     if (!m_model.iconName.isEmpty()) {
-        const int iconSide = int(qMin(valueRect.width(), valueRect.height()) * 0.6);
+        const int iconSide = symbolSideIn(valueRect);
         const QRect iconRect(QPoint(int(valueRect.center().x() - iconSide / 2.0), int(valueRect.center().y() - iconSide / 2.0)),
                              QSize(iconSide, iconSide));
         kitIcon(m_model.iconName, Qt::white).paint(&p, iconRect);

@@ -18,6 +18,8 @@ class AccountTile : public QAbstractButton
     Q_OBJECT
 public:
     static constexpr int side = 165;
+    // The pixel size of a value that fits.
+    static constexpr int fullValueSize = 50;
 
     explicit AccountTile(AccountTileModel model, QWidget *parent = nullptr);
 
@@ -33,6 +35,12 @@ public:
     int valuePixelSize() const { return m_model.text ? valueFont(*m_model.text).pixelSize() : 0; }
 
     QSize sizeHint() const override { return {side, side}; }
+
+    // The caption's font, and the value's at a pixel size, for a tile whose own font is `base`.
+    static QFont captionFont(const QFont &base);
+    static QFont valueFontAt(const QFont &base, int pixelSize);
+    // The side a symbol value is drawn at, in points.
+    static int symbolSide(const QFont &base);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,14 +1,17 @@
 #include "app/emoji/CreateNewEmoji.h"
 
 #include "app/emoji/EmojiLog.h"
+#include "AppBasic/Dispatch.h"
 #include "AppBasic/KitToast.h"
 #include "AppBasic/RasterBands.h"
 #include "UIKit/ActivityIndicator.h"
 #include "UIKit/BlurFade.h"
+#include "UIKit/GlyphPrimer.h"
 #include "UIKit/ThemePalette.h"
 #include "VelnoriaAPI/NetworkAPIInteractor.h"
 #include "language/Localized.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +20,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,38 +46,113 @@ protected:
     }
 };
 
-// A family of faces drawn from the emoji font: the page's illustration.
-QPixmap familyPicture(int height, qreal ratio)
+// The tallest the page's illustration grows, in points: the height of any window of a usual size.
+constexpr int kTallestFamily = 160;
+
+// A family of faces drawn from the emoji font: the page's illustration. Painting an image with a
+// font is safe on any thread.
+QImage drawFamily(int height, qreal ratio)
 {
     const QString faces = QStringLiteral("😀🥳😎🤩😺");
     QFont font(QStringLiteral("Noto Color Emoji"));
     font.setPixelSize(height / 2);
     const QFontMetrics metrics(font);
     const QSize size(metrics.horizontalAdvance(faces) + 8, height);
-    QPixmap pixmap(size * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
     p.setFont(font);
     p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, faces);
-    return pixmap;
+    return image;
+}
+
+// Each face of the colour font is a PNG that FreeType decodes on first use: drawn, the faces cost
+// a new page's first frame several milliseconds. The pictures drawn are kept for the pages to come.
+struct Family
+{
+    int height;
+    qreal ratio;
+    QPixmap picture;
+};
+
+QList<Family> &families()
+{
+    static QList<Family> kept;
+    return kept;
+}
+
+void keepFamily(int height, qreal ratio, const QPixmap &picture)
+{
+    constexpr qsizetype kKept = 4; // a few window heights
+    QList<Family> &kept = families();
+    if (kept.size() >= kKept)
+        kept.removeFirst();
+    kept.append({height, ratio, picture});
+}
+
+const Family *keptFamily(int height, qreal ratio)
+{
+    for (const Family &family : std::as_const(families())) {
+        if (family.height == height && qFuzzyCompare(family.ratio, ratio))
+            return &family;
+    }
+    return nullptr;
+}
+
+QFont titleFont(QFont font)
+{
+    font.setPointSize(16);
+    font.setBold(true);
+    return font;
+}
+
+QString submitText()
+{
+    return QStringLiteral("🔮") + localized(QStringLiteral("beigni_emoji"));
+}
+
+QPixmap familyPicture(int height, qreal ratio)
+{
+    if (const Family *kept = keptFamily(height, ratio))
+        return kept->picture;
+    const QPixmap picture = QPixmap::fromImage(drawFamily(height, ratio));
+    keepFamily(height, ratio, picture);
+    return picture;
 }
 
 } // namespace
+
+void CreateNewEmoji::prepareAhead()
+{
+    // The picture a window of a usual size shows, drawn off the GUI thread.
+    const qreal ratio = qApp->devicePixelRatio();
+    workPool().start([ratio] {
+        QImage image = drawFamily(kTallestFamily, ratio);
+        runOnMain([ratio, image = std::move(image)]() mutable {
+            if (!keptFamily(kTallestFamily, ratio))
+                keepFamily(kTallestFamily, ratio, QPixmap::fromImage(std::move(image)));
+        });
+    });
+    // The fonts and glyphs of the page's texts, on the GUI thread, which draws them.
+    const QFont base = QApplication::font();
+    primeGlyphs({{titleFont(base), localized(QStringLiteral("Emoji_Intro"))},
+                 {base, localized(QStringLiteral("Emoji_Intro_sub"))},
+                 {base, localized(QStringLiteral("Emoji_input_hint")) + submitText()}});
+}
 
 CreateNewEmoji::CreateNewEmoji(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CreateNewEmoji"));
     setPalette(tovixPalette(ColorScheme::dark)); // the poster is dark in either scheme
     setAutoFillBackground(false);
+    setAttribute(Qt::WA_OpaquePaintEvent); // the gradient covers it whole: nothing beneath is painted
 
     m_family = new QLabel(this);
+    m_family->setObjectName(QStringLiteral("emojiFamily"));
     m_family->setAlignment(Qt::AlignCenter);
     m_title = new QLabel(this);
-    QFont title = m_title->font();
-    title.setPointSize(16);
-    title.setBold(true);
-    m_title->setFont(title);
+    m_title->setFont(titleFont(m_title->font()));
     m_title->setAlignment(Qt::AlignCenter);
     m_subtitle = new QLabel(this);
     m_subtitle->setAlignment(Qt::AlignCenter);
@@ -189,5 +268,5 @@ void CreateNewEmoji::retranslateUi()
     m_title->setText(localized(QStringLiteral("Emoji_Intro")));
     m_subtitle->setText(localized(QStringLiteral("Emoji_Intro_sub")));
     m_prompt->setPlaceholderText(localized(QStringLiteral("Emoji_input_hint")));
-    m_submit->setText(QStringLiteral("🔮") + localized(QStringLiteral("beigni_emoji")));
+    m_submit->setText(submitText());
 }

@@ -16,6 +16,10 @@ class CreateNewEmoji : public QWidget
 public:
     explicit CreateNewEmoji(QWidget *parent = nullptr);
 
+    // Draws ahead what the first page would draw when first shown: its illustration off the GUI
+    // thread, its texts' glyphs on it. For idle time after the first frame.
+    static void prepareAhead();
+
     QLineEdit *promptField() const { return m_prompt; }
     QPushButton *submitButton() const { return m_submit; }
     bool isUploading() const { return m_uploading; }

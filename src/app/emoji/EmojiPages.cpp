@@ -6,6 +6,9 @@
 #include "app/emoji/EmojiListView.h"
 #include "app/emoji/PublicEmojiGridView.h"
 #include "app/shell/PageRegistry.h"
+#include "AppBasic/AfterFirstPaint.h"
+
+#include <QCoreApplication>
 
 void registerEmojiPages(PageRegistry &pages)
 {
@@ -19,6 +22,8 @@ void registerEmojiPages(PageRegistry &pages)
     pages.setPageBuilder(AppPage::Kind::emojiDetail, [](const AppPage &page, QWidget *parent) -> QWidget * {
         return new EmojiDetail(page.emojiTask() ? *page.emojiTask() : EmojiTask(), parent);
     });
+    // Once the first frame is out, whichever window it was.
+    afterFirstPaint(qApp, [] { CreateNewEmoji::prepareAhead(); });
     pages.addSignOutAction([&model] { model.setTasks({}); }); // the next user never sees these stickers
     QObject::connect(&model, &CreateEmojiTaskViewModel::tasksChanged, &pages,
                      [&pages, &model] { pages.setCount(AppPage::Kind::emojilist, int(model.tasks().size())); });

@@ -92,6 +92,27 @@ private Q_SLOTS:
         QCOMPARE(m_service.pathsSince(before).count(QStringLiteral("/createEmoji")), 1);
     }
 
+    // The faces grow with the page up to their tallest, the one drawn ahead; a page of another
+    // height never gets a picture kept for another.
+    void illustrationFollowsHeight()
+    {
+        CreateNewEmoji::prepareAhead();
+        CreateNewEmoji page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto *faces = page.findChild<QLabel *>(QStringLiteral("emojiFamily"));
+        QVERIFY(faces);
+        for (const auto &[pageHeight, facesHeight] : {std::pair{480, 120}, {900, 160}, {1200, 160}, {480, 120}}) {
+            page.resize(600, pageHeight);
+            QCoreApplication::processEvents();
+            QCOMPARE(page.height(), pageHeight);
+            const QPixmap shown = faces->pixmap();
+            QCOMPARE(shown.deviceIndependentSize().height(), qreal(facesHeight));
+            QCOMPARE(shown.devicePixelRatio(), page.devicePixelRatioF());
+            QVERIFY(shown.deviceIndependentSize().width() > 2.5 * facesHeight); // five faces side by side
+        }
+    }
+
     // Every failure of the request: one toast, the prompt kept, the page usable again.
     void promptFailures_data()
     {
