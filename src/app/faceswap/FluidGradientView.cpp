@@ -299,10 +299,9 @@ void FluidGradientView::paintEvent(QPaintEvent *event)
     QPainter p(this);
     const int logicalRows = RasterBands::bandRows(p);
     const int bandRows = logicalRows > 0 ? std::max(1, int(logicalRows * ratio)) : end - first;
-    static QImage band;
-    if (band.width() < right - left || band.height() < bandRows)
-        band = QImage(std::max(band.width(), right - left), std::max(band.height(), bandRows), QImage::Format_RGB32);
-    band.setDevicePixelRatio(ratio);
+    const int width = right - left;
+    static std::vector<quint32> storage;
+    storage.resize(std::max(storage.size(), size_t(width) * size_t(bandRows)));
     // A large view (a page's background) takes every other row from the one above: the colours
     // change too slowly across two pixels for anyone to see the difference.
     const bool halfRows = qint64(pixels.width()) * pixels.height() > kHalfRowsAbovePixels;
@@ -310,12 +309,15 @@ void FluidGradientView::paintEvent(QPaintEvent *event)
         const int rows = std::min(bandRows, end - top);
         for (int i = 0; i < rows; ++i) {
             const int y = top + i;
-            auto *out = reinterpret_cast<quint32 *>(band.scanLine(i));
+            quint32 *out = storage.data() + size_t(i) * size_t(width);
             if (halfRows && (y & 1) && i > 0)
-                std::memcpy(out, band.constScanLine(i - 1), size_t(right - left) * sizeof(quint32));
+                std::memcpy(out, out - width, size_t(width) * sizeof(quint32));
             else
                 mixRow(out, halfRows ? (y & ~1) : y, left, right, nullptr);
         }
-        p.drawImage(QPointF(left / ratio, top / ratio), band, QRectF(0, 0, right - left, rows));
+        // The whole of a picture exactly the band's size: the engine copies it row by row.
+        QImage band(reinterpret_cast<const uchar *>(storage.data()), width, rows, qsizetype(width) * 4, QImage::Format_RGB32);
+        band.setDevicePixelRatio(ratio);
+        p.drawImage(QPointF(left / ratio, top / ratio), band);
     }
 }
