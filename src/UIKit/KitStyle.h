@@ -15,7 +15,8 @@ public:
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
                        const QWidget *widget = nullptr) const override;
     // Scroll bars and splitter handles run the height of a column: drawn in bands (see
-    // RasterBands.h), as their gradients would otherwise go to Qt's shared pool at every repaint.
+    // RasterBands.h), as their gradients would otherwise go to Qt's shared pool at every repaint;
+    // a scroll bar is kept as a picture of its look.
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,

@@ -2,6 +2,7 @@
 #include "UIKit/BlurFade.h"
 #include "UIKit/Buttons.h"
 #include "UIKit/GridViewHeader.h"
+#include "UIKit/KitStyle.h"
 #include "UIKit/KitText.h"
 #include "UIKit/MotionEffects.h"
 #include "UIKit/Stepper.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -349,6 +351,30 @@ private Q_SLOTS:
         QCOMPARE(circle.rotation(), 0.0);
         circle.click();
         QCOMPARE(taps, 1);
+    }
+
+    // A scroll bar drawn by the kit's style is kept per look: whatever changes how it looks (the
+    // slider's place, its state) shows at once, and going back shows the first look again.
+    void scrollBarFollowsItsLook()
+    {
+        KitStyle kit;
+        QScrollBar bar(Qt::Vertical);
+        bar.setStyle(&kit);
+        bar.setRange(0, 100);
+        bar.setPageStep(10);
+        bar.resize(16, 300);
+        const auto drawn = [&](int value, bool enabled) {
+            bar.setValue(value);
+            bar.setEnabled(enabled);
+            return bar.grab().toImage();
+        };
+        const QImage top = drawn(0, true);
+        QVERIFY(drawn(100, true) != top);
+        QVERIFY(drawn(0, false) != top);
+        QCOMPARE(drawn(0, true), top);
+        bar.resize(16, 200);
+        QCOMPARE(drawn(0, true).height(), 200);
+        bar.setStyle(nullptr);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "app/faceswap/FaceSwapPages.h"
 
+#include "AppBasic/AfterFirstPaint.h"
 #include "app/faceswap/CreateNewTaskView.h"
 #include "app/faceswap/CreateTaskViewModel.h"
 #include "app/faceswap/PreviewNewTaskView.h"
@@ -7,6 +8,55 @@
 #include "app/faceswap/TaskListView.h"
 #include "app/faceswap/UploadProgressView.h"
 #include "app/shell/PageRegistry.h"
+
+#include <QPointer>
+#include <QWindow>
+
+namespace {
+
+// A detail page made at idle once a task list is up, so that opening a task only fills it in.
+// It has no parent until it is used, and goes with the list that asked for it.
+struct SpareDetail
+{
+    QPointer<TaskDetailView> page;
+    QMetaObject::Connection withList;
+};
+
+SpareDetail &spareDetail()
+{
+    static SpareDetail spare;
+    return spare;
+}
+
+void prepareSpareDetail(QWidget *list)
+{
+    QWidget *window = list->window();
+    QObject *watched = window->windowHandle() ? static_cast<QObject *>(window->windowHandle()) : window;
+    afterFirstPaint(watched, [list = QPointer<QWidget>(list)] {
+        SpareDetail &spare = spareDetail();
+        if (!list || spare.page)
+            return;
+        auto *page = new TaskDetailView(FaceTask());
+        page->ensurePolished();
+        spare.page = page;
+        spare.withList = QObject::connect(list, &QObject::destroyed, [page = QPointer<TaskDetailView>(page)] { delete page; });
+    });
+}
+
+QWidget *taskDetailPage(const FaceTask &task, QWidget *parent)
+{
+    SpareDetail &spare = spareDetail();
+    TaskDetailView *page = spare.page;
+    if (!page)
+        return new TaskDetailView(task, parent);
+    QObject::disconnect(spare.withList);
+    spare.page = nullptr;
+    page->setParent(parent);
+    page->setTask(task);
+    return page;
+}
+
+} // namespace
 
 void registerFaceSwapPages(PageRegistry &pages)
 {
@@ -16,9 +66,13 @@ void registerFaceSwapPages(PageRegistry &pages)
     pages.setPageBuilder(AppPage::Kind::previewNewTask,
                          [](const AppPage &, QWidget *parent) -> QWidget * { return new PreviewNewTaskView(parent); });
     pages.setPageBuilder(AppPage::Kind::tasklist,
-                         [](const AppPage &, QWidget *parent) -> QWidget * { return new TaskListView(parent); });
+                         [](const AppPage &, QWidget *parent) -> QWidget * {
+                             auto *list = new TaskListView(parent);
+                             prepareSpareDetail(list);
+                             return list;
+                         });
     pages.setPageBuilder(AppPage::Kind::taskDetail, [](const AppPage &page, QWidget *parent) -> QWidget * {
-        return page.faceTask() ? new TaskDetailView(*page.faceTask(), parent) : nullptr;
+        return page.faceTask() ? taskDetailPage(*page.faceTask(), parent) : nullptr;
     });
     pages.setRefreshAction([&model] { model.fetchAll(); }); // runs on by itself
     pages.setUploadPanelBuilder([](QWidget *parent) -> QWidget * { return new UploadProgressView(parent); });

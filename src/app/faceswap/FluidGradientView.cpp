@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -19,13 +18,6 @@ constexpr int kMaxCells = 48;
 constexpr qint64 kHalfRowsAbovePixels = 150000;
 // Time runs this much slower than the speed says, so speed 1 is a calm drift.
 constexpr qreal kTimeScale = 0.35;
-
-struct Sample
-{
-    int lower;
-    int upper;
-    uint weight; // of `upper`, out of 256
-};
 
 // a and b mixed, b weighing `weight` out of 256, all four channels at once.
 inline quint32 mixPixels(quint32 a, quint32 b, uint weight)
@@ -61,6 +53,18 @@ FluidGradientView::FluidGradientView(QList<QColor> colorPool, qreal speed, QWidg
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
+void FluidGradientView::followOpacity()
+{
+    // A background covers all of itself once it has colours: what lies behind needs no painting.
+    setAttribute(Qt::WA_OpaquePaintEvent, !m_masked && !m_colors.isEmpty());
+}
+
+void FluidGradientView::setMasked()
+{
+    m_masked = true;
+    followOpacity();
+}
+
 void FluidGradientView::setColorPool(const QList<QColor> &pool)
 {
     m_pool = pool;
@@ -68,7 +72,9 @@ void FluidGradientView::setColorPool(const QList<QColor> &pool)
         m_colors = pool;
         m_highlights = pool;
     }
+    followOpacity();
     m_frameStale = true;
+    m_wideStale = true;
     m_pixelsStale = true;
     followClock();
     update();
@@ -96,6 +102,7 @@ void FluidGradientView::setFrameInterval(int milliseconds)
 void FluidGradientView::setScale(qreal scale)
 {
     m_scale = std::max(0.1, scale);
+    m_wideStale = true;
     m_pixelsStale = true;
     update();
 }
@@ -108,8 +115,10 @@ void FluidGradientView::showEvent(QShowEvent *event)
         m_colors = m_pool;
         m_highlights = m_pool;
         m_frameStale = true;
+        m_wideStale = true;
         m_pixelsStale = true;
     }
+    followOpacity();
     followClock();
 }
 
@@ -124,6 +133,7 @@ void FluidGradientView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_frameStale = true;
+    m_wideStale = true;
     m_pixelsStale = true;
 }
 
@@ -148,6 +158,7 @@ void FluidGradientView::advance()
     const qreal seconds = m_sinceTick.restart() / 1000.0;
     m_time += std::min(seconds, 0.5) * m_speed * kTimeScale;
     m_frameStale = true;
+    m_wideStale = true;
     m_pixelsStale = true;
     update();
 }
@@ -202,70 +213,111 @@ const QImage &FluidGradientView::frame()
     return m_frame;
 }
 
-const QImage &FluidGradientView::framePixels(const QImage *mask)
+FluidGradientView::Sample FluidGradientView::sampleAt(int i, int n, int cells) const
+{
+    const qreal u = ((i + 0.5) / n - 0.5) / m_scale + 0.5;
+    const qreal s = std::clamp(u * cells - 0.5, 0.0, cells - 1.0);
+    const int lower = std::min(int(s), cells - 1);
+    return Sample{lower, std::min(lower + 1, cells - 1), uint(std::clamp(int((s - lower) * 256), 0, 256))};
+}
+
+void FluidGradientView::widen(QSize pixels)
+{
+    // Bilinear enlargement of the cells, the view showing the middle 1/scale of the field: each
+    // cell row is widened once, then every screen row mixes two widened rows.
+    const QImage &small = frame();
+    if (!m_wideStale && m_wideFor == pixels)
+        return;
+    m_wideStale = false;
+    m_wideFor = pixels;
+    const int sw = small.width(), sh = small.height();
+    const int dw = pixels.width();
+    m_wide.resize(size_t(sh) * size_t(dw));
+    for (int x = 0; x < dw; ++x) {
+        const Sample c = sampleAt(x, dw, sw);
+        for (int y = 0; y < sh; ++y) {
+            const auto *row = reinterpret_cast<const quint32 *>(small.constScanLine(y));
+            m_wide[size_t(y) * size_t(dw) + size_t(x)] = mixPixels(row[c.lower], row[c.upper], c.weight);
+        }
+    }
+}
+
+void FluidGradientView::mixRow(quint32 *out, int y, int left, int right, const uchar *alpha) const
+{
+    const int dw = m_wideFor.width();
+    const Sample r = sampleAt(y, m_wideFor.height(), int(m_wide.size() / size_t(dw)));
+    const quint32 *top = m_wide.data() + size_t(r.lower) * size_t(dw);
+    const quint32 *bottom = m_wide.data() + size_t(r.upper) * size_t(dw);
+    if (!alpha) {
+        for (int x = left; x < right; ++x)
+            *out++ = mixPixels(top[x], bottom[x], r.weight) | 0xFF000000u;
+        return;
+    }
+    for (int x = left; x < right; ++x) {
+        // Scaling all four channels by the mask's alpha premultiplies the opaque colour.
+        const quint32 opaque = mixPixels(top[x], bottom[x], r.weight) | 0xFF000000u;
+        *out++ = mixPixels(0, opaque, uint(alpha[x]) + (alpha[x] >> 7));
+    }
+}
+
+const QImage &FluidGradientView::framePixels(const QImage &mask)
 {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    const QImage &small = frame();
-    const QImage::Format format = mask ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    if (!m_pixelsStale && m_pixels.size() == pixels && m_pixels.format() == format)
+    if (!m_pixelsStale && m_pixels.size() == pixels)
         return m_pixels;
     m_pixelsStale = false;
-    if (m_pixels.size() != pixels || m_pixels.format() != format)
-        m_pixels = QImage(pixels, format);
+    if (m_pixels.size() != pixels)
+        m_pixels = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     m_pixels.setDevicePixelRatio(ratio);
-    if (pixels.isEmpty() || small.isNull())
+    if (pixels.isEmpty())
         return m_pixels;
-
-    // Bilinear enlargement of the cells, the view showing the middle 1/scale of the field: each
-    // cell row is widened once, then every screen row mixes two widened rows.
-    const int sw = small.width(), sh = small.height();
-    const int dw = pixels.width(), dh = pixels.height();
-    const auto sourceAt = [this](int i, int n, int cells) {
-        const qreal u = ((i + 0.5) / n - 0.5) / m_scale + 0.5;
-        const qreal s = std::clamp(u * cells - 0.5, 0.0, cells - 1.0);
-        const int lower = std::min(int(s), cells - 1);
-        return Sample{lower, std::min(lower + 1, cells - 1), uint(std::clamp(int((s - lower) * 256), 0, 256))};
-    };
-    std::vector<quint32> wide(size_t(sh) * size_t(dw));
-    for (int x = 0; x < dw; ++x) {
-        const Sample c = sourceAt(x, dw, sw);
-        for (int y = 0; y < sh; ++y) {
-            const auto *row = reinterpret_cast<const quint32 *>(small.constScanLine(y));
-            wide[size_t(y) * size_t(dw) + size_t(x)] = mixPixels(row[c.lower], row[c.upper], c.weight);
-        }
-    }
-    // A large unmasked view (a page's background) takes every other row from the one above: the
-    // colours change too slowly across two pixels for anyone to see the difference.
-    const bool halfRows = !mask && qint64(dw) * dh > kHalfRowsAbovePixels;
-    for (int y = 0; y < dh; ++y) {
-        auto *out = reinterpret_cast<quint32 *>(m_pixels.scanLine(y));
-        if (halfRows && (y & 1)) {
-            std::memcpy(out, m_pixels.constScanLine(y - 1), size_t(dw) * sizeof(quint32));
-            continue;
-        }
-        const Sample r = sourceAt(y, dh, sh);
-        const quint32 *top = wide.data() + size_t(r.lower) * size_t(dw);
-        const quint32 *bottom = wide.data() + size_t(r.upper) * size_t(dw);
-        if (!mask) {
-            for (int x = 0; x < dw; ++x)
-                out[x] = mixPixels(top[x], bottom[x], r.weight) | 0xFF000000u;
-            continue;
-        }
-        const uchar *alpha = mask->constScanLine(y);
-        for (int x = 0; x < dw; ++x) {
-            // Scaling all four channels by the mask's alpha premultiplies the opaque colour.
-            const quint32 opaque = mixPixels(top[x], bottom[x], r.weight) | 0xFF000000u;
-            out[x] = mixPixels(0, opaque, uint(alpha[x]) + (alpha[x] >> 7));
-        }
-    }
+    widen(pixels);
+    for (int y = 0; y < pixels.height(); ++y)
+        mixRow(reinterpret_cast<quint32 *>(m_pixels.scanLine(y)), y, 0, pixels.width(), mask.constScanLine(y));
     return m_pixels;
 }
 
-void FluidGradientView::paintEvent(QPaintEvent *)
+void FluidGradientView::paintEvent(QPaintEvent *event)
 {
     if (m_colors.isEmpty())
         return;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (pixels.isEmpty())
+        return;
+    widen(pixels);
+    // Only the rows and columns asked for are worked out, a band at a time into one picture that
+    // every gradient shares, so a page's background keeps no full-size copy of its own.
+    const QRect asked = event->rect() & rect();
+    const int left = std::max(0, int(std::floor(asked.left() * ratio)));
+    const int right = std::min(pixels.width(), int(std::ceil((asked.right() + 1) * ratio)));
+    const int first = std::max(0, int(std::floor(asked.top() * ratio)));
+    const int end = std::min(pixels.height(), int(std::ceil((asked.bottom() + 1) * ratio)));
+    if (left >= right || first >= end)
+        return;
     QPainter p(this);
-    RasterBands::drawImage(p, QPoint(0, 0), framePixels());
+    const int logicalRows = RasterBands::bandRows(p);
+    const int bandRows = logicalRows > 0 ? std::max(1, int(logicalRows * ratio)) : end - first;
+    const int width = right - left;
+    static std::vector<quint32> storage;
+    storage.resize(std::max(storage.size(), size_t(width) * size_t(bandRows)));
+    // A large view (a page's background) takes every other row from the one above: the colours
+    // change too slowly across two pixels for anyone to see the difference.
+    const bool halfRows = qint64(pixels.width()) * pixels.height() > kHalfRowsAbovePixels;
+    for (int top = first; top < end; top += bandRows) {
+        const int rows = std::min(bandRows, end - top);
+        for (int i = 0; i < rows; ++i) {
+            const int y = top + i;
+            quint32 *out = storage.data() + size_t(i) * size_t(width);
+            if (halfRows && (y & 1) && i > 0)
+                std::memcpy(out, out - width, size_t(width) * sizeof(quint32));
+            else
+                mixRow(out, halfRows ? (y & ~1) : y, left, right, nullptr);
+        }
+        // The whole of a picture exactly the band's size: the engine copies it row by row.
+        QImage band(reinterpret_cast<const uchar *>(storage.data()), width, rows, qsizetype(width) * 4, QImage::Format_RGB32);
+        band.setDevicePixelRatio(ratio);
+        p.drawImage(QPointF(left / ratio, top / ratio), band);
+    }
 }

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <vector>
+
 // Slowly moving soft colour blobs, behind the status bars and the detail pages. The blobs are
 // worked out in a small picture and enlarged smoothly when painted, which is both the blur and
 // what keeps a frame cheap. With a speed above 0 the view moves on a clock shared by every
@@ -42,15 +44,33 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    // The current frame at the view's pixel size; with a mask (an 8-bit alpha picture of that size)
-    // the frame takes its alpha from it, premultiplied. Enlarged here, not by the painter, so a
-    // frame costs one plain copy to the screen.
-    const QImage &framePixels(const QImage *mask = nullptr);
+    // For a view that paints itself through framePixels(): it then covers only what its mask lets
+    // through, and what lies behind it is painted as well.
+    void setMasked();
+    // The current frame at the view's pixel size, its alpha taken from `mask` (an 8-bit alpha
+    // picture of that size), premultiplied. Enlarged here, not by the painter, so a frame costs
+    // one plain copy to the screen.
+    const QImage &framePixels(const QImage &mask);
 
 private:
+    struct Sample
+    {
+        int lower;
+        int upper;
+        uint weight; // of `upper`, out of 256
+    };
+
     void followClock();
+    void followOpacity();
     void advance();
     const QImage &frame();
+    // Where screen pixel i of n falls among `cells`.
+    Sample sampleAt(int i, int n, int cells) const;
+    // The frame's rows widened to the view's pixel width, for a view of `pixels`.
+    void widen(QSize pixels);
+    // Screen row y, columns [left, right), of the widened frame; with `alpha` (the mask's row)
+    // premultiplied by it.
+    void mixRow(quint32 *out, int y, int left, int right, const uchar *alpha) const;
 
     QList<QColor> m_pool;
     QList<QColor> m_colors;
@@ -61,9 +81,13 @@ private:
     qreal m_time = 0;
     bool m_animating = false;
     bool m_onScreen = false;
+    bool m_masked = false;
     QElapsedTimer m_sinceTick;
     QImage m_frame;
     bool m_frameStale = true;
+    std::vector<quint32> m_wide;
+    QSize m_wideFor;
+    bool m_wideStale = true;
     QImage m_pixels;
     bool m_pixelsStale = true;
 };

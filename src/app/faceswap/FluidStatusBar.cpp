@@ -6,11 +6,14 @@
 #include "language/LanguageSettings.h"
 #include "language/Localized.h"
 
+#include <QCache>
 #include <QPainter>
 
 namespace {
 
 constexpr int kSymbolSpacing = 1;
+// Looks of bar kept for other bars: the states of a few sizes.
+constexpr int kSharedLooks = 24;
 
 // The symbol in white with its inner marks cut out, so the colours behind show through them (a
 // filled circle's tick or cross would otherwise be white on white).
@@ -46,6 +49,7 @@ const QList<QColor> &FluidStatusBar::statusColorPool()
 
 FluidStatusBar::FluidStatusBar(QWidget *parent) : FluidGradientView(statusColorPool(), 0, parent)
 {
+    setMasked();
     setFrameInterval(frameMs);
     setFont(roundedSystemFont(fontSize, QFont::Medium));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -95,10 +99,27 @@ void FluidStatusBar::refreshLayers()
 {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    const QString key = QStringLiteral("%1|%2|%3x%4@%5").arg(m_symbol, m_text).arg(pixels.width()).arg(pixels.height()).arg(ratio);
+    const QString key = QStringLiteral("%1|%2|%3x%4@%5|%6")
+                            .arg(m_symbol, m_text)
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(ratio)
+                            .arg(font().key());
     if (key == m_layersFor)
         return;
     m_layersFor = key;
+    // Bars of one look (the cards of a list, as a rule) share their layers: drawn once.
+    struct Layers
+    {
+        QImage mask;
+        QImage overlay;
+    };
+    static QCache<QString, Layers> shared(kSharedLooks);
+    if (const Layers *kept = shared.object(key)) {
+        m_mask = kept->mask;
+        m_overlay = kept->overlay;
+        return;
+    }
     const QRectF bounds = rect();
     const QPainterPath pill = roundedRectPath(bounds, std::min(cornerRadius, bounds.height() / 2));
 
@@ -135,6 +156,8 @@ void FluidStatusBar::refreshLayers()
     p.setPen(QPen(QColor(255, 255, 255, int(255 * 0.6)), strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPath(pill);
+    p.end();
+    shared.insert(key, new Layers{m_mask, m_overlay});
 }
 
 void FluidStatusBar::paintEvent(QPaintEvent *)
@@ -142,6 +165,6 @@ void FluidStatusBar::paintEvent(QPaintEvent *)
     refreshLayers();
     QPainter p(this);
     if (!colors().isEmpty())
-        RasterBands::drawImage(p, QPoint(0, 0), framePixels(&m_mask));
+        RasterBands::drawImage(p, QPoint(0, 0), framePixels(m_mask));
     RasterBands::drawImage(p, QPoint(0, 0), m_overlay);
 }

@@ -30,6 +30,8 @@ public:
     explicit TaskDetailView(const FaceTask &task, QWidget *parent = nullptr);
 
     const FaceTask &task() const { return m_task; }
+    // Shows another task as a page built for it would, for a page made before its task was known.
+    void setTask(const FaceTask &task) { showTask(task); }
     // The clock's completion flag of this page.
     bool isSuccess() const { return m_isSuccess; }
     // Whether the one refresh of this showing has been asked for.

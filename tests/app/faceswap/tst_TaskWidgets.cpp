@@ -2,6 +2,7 @@
 #include "UIKit/SharedClock.h"
 #include "app/faceswap/ClockAndTimeView.h"
 #include "app/faceswap/CreateTimeLabel.h"
+#include "app/faceswap/FluidGradientView.h"
 #include "app/faceswap/StatusFluidGradientBar.h"
 #include "app/faceswap/TaskCard.h"
 #include "app/faceswap/TaskDetailView.h"
@@ -10,6 +11,8 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstring>
 
 namespace {
 
@@ -160,6 +163,7 @@ private Q_SLOTS:
         row.show();
         QCOMPARE(bar->isAnimating(), speed > 0);
         QCOMPARE(bar->colors(), FluidStatusBar::statusColorPool());
+        QVERIFY(!bar->testAttribute(Qt::WA_OpaquePaintEvent)); // its corners show what lies behind
         row.hide();
         QVERIFY(!bar->isAnimating());
         useLanguage(false);
@@ -234,6 +238,46 @@ private Q_SLOTS:
         image.setImageURL(QUrl(QStringLiteral("http://127.0.0.1:9/none.png")));
         QVERIFY(image.hasRing());
         QVERIFY(!image.showsPicture());
+    }
+
+    // A background paints only the part asked for, and that part as the whole view shows it;
+    // a large one takes every other row from the one above, also where the part starts between.
+    void backgroundPaintsTheAskedPart_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("part");
+        QTest::addColumn<bool>("pairedRows");
+        QTest::newRow("bar") << QSize(300, 40) << QRect(17, 3, 120, 31) << false;
+        QTest::newRow("page") << QSize(700, 900) << QRect(41, 133, 300, 411) << true;
+    }
+    void backgroundPaintsTheAskedPart()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QRect, part);
+        QFETCH(bool, pairedRows);
+        FluidGradientView view({Color::appForestGreen(), Color::appThemeColor(), Color::appSlate()}, 0);
+        view.setScale(TaskDetailView::backgroundScale);
+        view.resize(size);
+        QVERIFY(!view.testAttribute(Qt::WA_OpaquePaintEvent)); // no colours yet: it paints nothing
+        view.show();
+        QVERIFY(view.testAttribute(Qt::WA_OpaquePaintEvent));
+        const QImage whole = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(whole.size(), size);
+        QVERIFY(whole.pixel(0, 0) != whole.pixel(size.width() - 1, size.height() - 1));
+        QImage painted(size, QImage::Format_RGB32);
+        painted.fill(Qt::magenta);
+        view.render(&painted, part.topLeft(), QRegion(part), QWidget::RenderFlags()); // the part lands at its own place
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb expected = part.contains(x, y) ? whole.pixel(x, y) : QColor(Qt::magenta).rgb();
+                if (painted.pixel(x, y) != expected)
+                    QFAIL(qPrintable(QStringLiteral("differs at %1,%2: %3 %4").arg(x).arg(y).arg(painted.pixel(x, y), 0, 16).arg(expected, 0, 16)));
+            }
+        }
+        bool paired = true;
+        for (int y = 1; y < size.height(); y += 2)
+            paired = paired && std::memcmp(whole.constScanLine(y), whole.constScanLine(y - 1), size_t(whole.bytesPerLine())) == 0;
+        QCOMPARE(paired, pairedRows);
     }
 
     void resultWidth_data()
