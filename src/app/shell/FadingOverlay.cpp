@@ -12,7 +12,8 @@
 
 // The fade of a layer with children: a picture of the layer blended at the fade's opacity, in bands
 // (see RasterBands.h), since a layer may cover the whole window and every frame blends all of it.
-// While it holds its picture, the frames blend the one it took first.
+// While it holds its picture, the frames blend the one it took first; else each frame takes it anew
+// into the same picture.
 class FadingOverlay::Effect : public QGraphicsOpacityEffect
 {
 public:
@@ -21,7 +22,7 @@ public:
     void setHolding(bool holding)
     {
         m_holding = holding;
-        m_held = {};
+        m_taken = false;
     }
 
     // A fade starts: its first frame finds the picture it draws into made and mapped in.
@@ -31,10 +32,10 @@ public:
             prefaultPages(m_canvas.constBits(), m_canvas.sizeInBytes());
     }
 
-    // The fade is over: the picture it drew into goes, until the next fade needs one.
+    // The fade is over: nothing is held, and the picture it drew into goes until the next fade.
     void releasePicture()
     {
-        m_held = {};
+        setHolding(false);
         m_canvas = {};
     }
 
@@ -48,42 +49,36 @@ protected:
             drawSource(painter);
             return;
         }
-        QPoint offset = m_heldOffset;
-        QImage picture = m_held;
-        if (picture.isNull()) {
-            picture = layerPicture(*painter, &offset);
-            if (m_holding) {
-                m_held = picture;
-                m_heldOffset = offset;
-            }
+        if (!m_taken) {
+            if (!takeLayerPicture(*painter, &m_offset))
+                return;
+            m_taken = m_holding;
         }
-        if (picture.isNull())
-            return;
         painter->save();
         painter->setOpacity(shown);
         painter->setWorldTransform(QTransform());
-        RasterBands::drawImage(*painter, offset, picture);
+        RasterBands::drawImage(*painter, m_offset, m_canvas);
         painter->restore();
     }
 
 private:
-    // What sourcePixmap() draws, in device pixels with its top left at `offset`. Qt's effect source
-    // also puts each such picture, most often a whole window's, into the pixmap cache, never to
-    // find it there again: it pushes the cache's icons and pictures out, and it lives on until
-    // the layer next changes, when freeing it holds up whatever turn that falls in. The frames of
-    // one fade draw into the same picture: a new one the size of a window is a few thousand pages
-    // the kernel must map and clear, at every frame.
-    QImage layerPicture(const QPainter &painter, QPoint *offset)
+    // What sourcePixmap() draws, into the canvas, in device pixels with its top left at `offset`.
+    // Qt's effect source also puts each such picture, most often a whole window's, into the pixmap
+    // cache, never to find it there again: it pushes the cache's icons and pictures out, and it
+    // lives on until the layer next changes, when freeing it holds up whatever turn that falls in.
+    // The frames of one fade draw into the same picture: a new one the size of a window is a few
+    // thousand pages the kernel must map and clear, at every frame.
+    bool takeLayerPicture(const QPainter &painter, QPoint *offset)
     {
         const QRect area = painter.worldTransform().mapRect(QRectF(m_layer->rect())).toAlignedRect();
         const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
         if (!ensureCanvas((QSizeF(area.size()) * ratio).toSize(), ratio))
-            return {};
+            return false;
         m_canvas.fill(Qt::transparent);
         // Asked inside the effect's own drawing, the layer draws itself and its children as usual.
         m_layer->render(&m_canvas, painter.worldTransform().map(QPoint()) - area.topLeft(), QRegion(), QWidget::DrawChildren);
         *offset = area.topLeft();
-        return m_canvas;
+        return true;
     }
 
     // Whether the picture to draw into is there, made anew when the layer's size or ratio changed.
@@ -98,8 +93,8 @@ private:
 
     QWidget *m_layer;
     bool m_holding = false;
-    QImage m_held;
-    QPoint m_heldOffset;
+    bool m_taken = false; // the canvas holds the picture this fade blends
+    QPoint m_offset;
     QImage m_canvas;
 };
 
@@ -153,10 +148,8 @@ void FadingOverlay::setShown(bool shown)
 // The fade is over, or there was none: no picture is held any more, and a layer put away is hidden.
 void FadingOverlay::settle()
 {
-    if (m_effect) {
-        m_effect->setHolding(false);
+    if (m_effect)
         m_effect->releasePicture();
-    }
     if (!m_shown)
         hide();
 }
