@@ -12,6 +12,7 @@
 #include "language/Localized.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,36 +69,17 @@ QImage drawFamily(int height, qreal ratio)
 }
 
 // Each face of the colour font is a PNG that FreeType decodes on first use: drawn, the faces cost
-// a new page's first frame several milliseconds. The pictures drawn are kept for the pages to come.
-struct Family
+// a new page's first frame several milliseconds. The pictures drawn are kept for the pages to
+// come, for a few window heights, by height and ratio.
+QCache<QString, QPixmap> &families()
 {
-    int height;
-    qreal ratio;
-    QPixmap picture;
-};
-
-QList<Family> &families()
-{
-    static QList<Family> kept;
+    static QCache<QString, QPixmap> kept(4);
     return kept;
 }
 
-void keepFamily(int height, qreal ratio, const QPixmap &picture)
+QString familyKey(int height, qreal ratio)
 {
-    constexpr qsizetype kKept = 4; // a few window heights
-    QList<Family> &kept = families();
-    if (kept.size() >= kKept)
-        kept.removeFirst();
-    kept.append({height, ratio, picture});
-}
-
-const Family *keptFamily(int height, qreal ratio)
-{
-    for (const Family &family : std::as_const(families())) {
-        if (family.height == height && qFuzzyCompare(family.ratio, ratio))
-            return &family;
-    }
-    return nullptr;
+    return QStringLiteral("%1@%2").arg(height).arg(ratio);
 }
 
 QFont titleFont(QFont font)
@@ -114,10 +96,11 @@ QString submitText()
 
 QPixmap familyPicture(int height, qreal ratio)
 {
-    if (const Family *kept = keptFamily(height, ratio))
-        return kept->picture;
+    const QString key = familyKey(height, ratio);
+    if (const QPixmap *kept = families().object(key))
+        return *kept;
     const QPixmap picture = QPixmap::fromImage(drawFamily(height, ratio));
-    keepFamily(height, ratio, picture);
+    families().insert(key, new QPixmap(picture));
     return picture;
 }
 
@@ -130,8 +113,8 @@ void CreateNewEmoji::prepareAhead()
     workPool().start([ratio] {
         QImage image = drawFamily(kTallestFamily, ratio);
         runOnMain([ratio, image = std::move(image)]() mutable {
-            if (!keptFamily(kTallestFamily, ratio))
-                keepFamily(kTallestFamily, ratio, QPixmap::fromImage(std::move(image)));
+            if (const QString key = familyKey(kTallestFamily, ratio); !families().contains(key))
+                families().insert(key, new QPixmap(QPixmap::fromImage(std::move(image))));
         });
     });
     // The fonts and glyphs of the page's texts, on the GUI thread, which draws them.
