@@ -140,13 +140,18 @@ std::vector<UnitCount> differences(const QDateTime &start, const QDateTime &end,
     return out;
 }
 
-QString formatMeasures(const std::vector<UnitCount> &units, const QLocale &locale)
+const icu::MeasureFormat *measureFormat(const QLocale &locale)
 {
-    const icu::MeasureFormat *format = madeOnce<icu::MeasureFormat>(locale.name(), [&] {
+    return madeOnce<icu::MeasureFormat>(locale.name(), [&] {
         UErrorCode status = U_ZERO_ERROR;
         auto made = std::make_unique<icu::MeasureFormat>(icuLocale(locale), UMEASFMT_WIDTH_WIDE, status);
         return U_FAILURE(status) ? nullptr : std::move(made);
     });
+}
+
+QString formatMeasures(const std::vector<UnitCount> &units, const QLocale &locale)
+{
+    const icu::MeasureFormat *format = measureFormat(locale);
     if (!format)
         return {};
     UErrorCode status = U_ZERO_ERROR;
@@ -247,6 +252,12 @@ RelativeAge relativeAgeText(const QDateTime &date, const QDateTime &now, const Q
     const QString duration = largestUnitText(date, now, locale);
     const QString suffix = kitResourceBundle().localizedString(isPast ? QStringLiteral("前") : QStringLiteral("后"), locale);
     return {duration + QLatin1Char(' ') + suffix, isPast};
+}
+
+void prepareDateTexts(const QLocale &locale)
+{
+    currentCalendar(locale);
+    measureFormat(locale);
 }
 
 std::optional<QString> durationText(double seconds, const QLocale &locale)

@@ -45,6 +45,11 @@ RelativeAge relativeAgeText(const QDateTime &date, const QDateTime &now = QDateT
 // A duration in every unit it needs ("1 hour, 5 minutes, 3 seconds"); nothing when not finite.
 std::optional<QString> durationText(double seconds, const QLocale &locale = QLocale::system());
 
+// Makes the calling thread's calendar and unit format for `locale` now. The first ones a process
+// makes load the locale's data, several milliseconds; a page of clocks that makes them in its
+// first frame shows later by as much.
+void prepareDateTexts(const QLocale &locale);
+
 // Moved forward by the local zone's offset from UTC at that date.
 QDateTime shiftedToLocalTime(const QDateTime &date);
 

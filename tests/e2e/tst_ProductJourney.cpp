@@ -136,6 +136,7 @@ private Q_SLOTS:
                         m_stalls->worstMs(), m_stalls->percentileMs(0.99), m_stalls->samples());
             // TOVIX_JOURNEY_GAPS lists more of them, to compare runs step by step.
             const int listed = qMax(8, qEnvironmentVariableIntValue("TOVIX_JOURNEY_GAPS"));
+            std::printf("  the gaps' times count from %.6f s on the monotonic clock\n", m_stalls->originSeconds());
             for (const StallMeter::Gap &gap : m_stalls->worstGaps(size_t(listed)))
                 std::printf("  gap %5.1f ms (the thread ran %4.1f ms) at %6.2f s, in %s\n", gap.ms, gap.ranMs, gap.atSeconds,
                             qPrintable(gap.step));

@@ -105,6 +105,13 @@ public:
     size_t samples() const { return m_gapsMs.size(); }
     // Seconds since the meter's making, the harness's time included.
     double seconds() const { return double(m_clock.nsecsElapsed()) / 1e9; }
+    // When the meter was made, on the system's monotonic clock: lines its gaps up with a profiler's.
+    double originSeconds() const
+    {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9 - seconds();
+    }
 
     // Turns the event loop until `done` holds (checked every few milliseconds) or `timeoutMs`
     // pass; true when it held. Between events the loop waits in the event dispatcher, never asleep.

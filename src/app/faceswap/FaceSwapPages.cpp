@@ -1,6 +1,8 @@
 #include "app/faceswap/FaceSwapPages.h"
 
 #include "AppBasic/AfterFirstPaint.h"
+#include "AppBasic/DateUtilities.h"
+#include "AppBasic/Dispatch.h"
 #include "app/faceswap/CreateNewTaskView.h"
 #include "app/faceswap/CreateTaskViewModel.h"
 #include "app/faceswap/PreviewNewTaskView.h"
@@ -8,8 +10,10 @@
 #include "app/faceswap/TaskListView.h"
 #include "app/faceswap/UploadProgressView.h"
 #include "app/shell/PageRegistry.h"
+#include "language/LanguageSettings.h"
 
 #include <QPointer>
+#include <QThreadPool>
 #include <QWindow>
 
 namespace {
@@ -75,6 +79,15 @@ void registerFaceSwapPages(PageRegistry &pages)
         return page.faceTask() ? taskDetailPage(*page.faceTask(), parent) : nullptr;
     });
     pages.setRefreshAction([&model] { model.fetchAll(); }); // runs on by itself
+    // The task clocks' first frame would make ICU's formats. A worker loads the locale's data for
+    // the process; the GUI thread then makes its own formats from it, in a short turn of its own.
+    afterFirstPaint(qApp, [] {
+        const QLocale locale = LanguageSettings::shared().locale();
+        workPool().start([locale] {
+            kit::prepareDateTexts(locale);
+            runOnMain([locale] { kit::prepareDateTexts(locale); });
+        });
+    });
     pages.setUploadPanelBuilder([](QWidget *parent) -> QWidget * { return new UploadProgressView(parent); });
     pages.addSignOutAction([&model] { model.forgetUser(); });
     QObject::connect(&model, &CreateTaskViewModel::myAvatarsChanged, &pages,
