@@ -68,9 +68,7 @@ int main(int argc, char *argv[])
     FontConfigPreload fontConfig; // read while the application object is built
     QApplication app(argc, argv);
 
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Color Emoji")});
-    QApplication::setFont(font);
+    DrovaneApp::useAppFont();
 
     // One window per user: a later start hands its link to the running one and leaves.
     const std::optional<QString> launchURL = DrovaneApp::launchURL(QApplication::arguments());

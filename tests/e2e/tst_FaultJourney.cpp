@@ -6,6 +6,7 @@
 #include "app/emoji/EmojiStateViews.h"
 #include "app/faceswap/SaveImageBar.h"
 #include "app/faceswap/TaskPictures.h"
+#include "app/shell/DrovaneApp.h"
 #include "app/shell/GlobalKeys.h"
 #include "platform/ImageSaver.h"
 #include "signin/MainUser.h"
@@ -100,6 +101,7 @@ private Q_SLOTS:
         QVERIFY(probe().setFaults({{"taskDelayMs", 1500}, {"emojiDelayMs", 1500}}));
         QVERIFY(probe().setFaults(kFaults));
         m_start = probe().next();
+        DrovaneApp::useAppFont(); // as main() sets it
         m_window = std::make_unique<MainWindow>();
         m_window->resize(1280, 820);
         m_window->show();

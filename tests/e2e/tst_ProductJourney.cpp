@@ -22,6 +22,7 @@
 #include "app/faceswap/UploadProgressView.h"
 #include "app/faceswap/UploadProgressViewLine.h"
 #include "app/shell/AirplaneUploadingView.h"
+#include "app/shell/DrovaneApp.h"
 #include "app/shell/GlobalKeys.h"
 #include "app/shell/SettingsSheet.h"
 #include "app/shell/SettingsView.h"
@@ -103,6 +104,7 @@ private Q_SLOTS:
         SettingsKeys::setMainUser({});
         MainUser::setToken(std::nullopt);
         QVERIFY(until([] { return !TokenStore::shared().hasPendingOperations(); }, 20000));
+        DrovaneApp::useAppFont(); // as main() sets it
         m_window = std::make_unique<MainWindow>();
         m_window->resize(1280, 820);
         StallMeter::setStep(QStringLiteral("the window's first show"));

@@ -10,6 +10,8 @@
 #include "signin/AppEnviroment.h"
 #include "signin/LaunchValues.h"
 
+#include <QApplication>
+#include <QFont>
 #include <QUrl>
 
 #ifndef TOVIX_UPDATE_FEED
@@ -28,6 +30,13 @@ void DrovaneApp::initialise()
     AnalyticsSDK::start(AppEnviroment::AnalyticsAppSecret(),
                         {AnalyticsSDK::Service::Analytics, AnalyticsSDK::Service::Crashes});
     Updater::shared().setFeedURL(QUrl(updateFeedAddress(), QUrl::StrictMode));
+}
+
+void DrovaneApp::useAppFont()
+{
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Color Emoji")});
+    QApplication::setFont(font);
 }
 
 QString DrovaneApp::updateFeedAddress()

@@ -17,6 +17,10 @@ public:
     // updater, ready with its feed.
     static void initialise();
 
+    // The application's font: the platform's size, Chinese text and colour emoji from the Noto
+    // families. After the application object, before the first window.
+    static void useAppFont();
+
     // The version feed: TOVIX_UPDATE_FEED from the environment (development and tests), else the
     // standard suite's "UpdateFeedURL", else the build's address; empty when none is set.
     static QString updateFeedAddress();
