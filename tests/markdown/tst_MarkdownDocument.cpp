@@ -294,6 +294,9 @@ private Q_SLOTS:
         QCOMPARE(framesOfKind(b.document->rootFrame(), MarkdownFormat::QuoteFrame).size(), 12000);
         QVERIFY2(elapsed < 60000, qPrintable(QString::number(elapsed)));
         QVERIFY(b.document->rootFrame()->childFrames().size() < 1000);
+        // Qt lays a document out in steps that stop only between top-level frames, and each step
+        // first marks every frame after it: the top level holds a few growing groups.
+        QVERIFY(b.document->rootFrame()->childFrames().size() < 40);
         QVERIFY(b.document->find("let x = 11999").isNull() == false);
     }
 
