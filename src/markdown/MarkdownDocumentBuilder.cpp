@@ -703,10 +703,15 @@ private:
             m_cursor.insertText(text, colour ? codeFormat(*colour) : m_code);
             text.clear();
         };
-        for (const StyledRun &run : runs) {
-            if (run.color != colour)
+        for (qsizetype i = 0; i < runs.size(); ++i) {
+            const StyledRun &run = runs.at(i);
+            // Whitespace between two runs of one colour takes that colour, as the runs' own rule
+            // has it; elsewhere it keeps the block's colour.
+            const bool between = !run.color && colour && i + 1 < runs.size() && runs.at(i + 1).color == colour;
+            const std::optional<QColor> wanted = between ? colour : run.color;
+            if (wanted != colour)
                 put();
-            colour = run.color;
+            colour = wanted;
             text += run.text;
         }
         put();
