@@ -317,8 +317,11 @@ private:
     // Qt's lazy layout stops early the first time, and the document is laid out once.
     // That first step still lays out the whole first chapter, and once more when the view sets
     // its width: the first sections are small and grow to the full size, so both steps stay short.
+    // Each later step stops only between chapters and first marks every frame after it for layout,
+    // so once the sections are full size the chapters double too: a long document is laid out in
+    // a few steps rather than one per two sections.
     static constexpr int framesPerSection = 32;
-    static constexpr int sectionsPerChapter = 2;
+    static constexpr int maximumSectionsPerChapter = 64;
 
     void openSection()
     {
@@ -327,11 +330,13 @@ private:
                 collapseCurrentBlock();
             leaveFrame(m_section);
         }
-        if (!m_chapter || m_sectionsInChapter == sectionsPerChapter) {
+        if (!m_chapter || m_sectionsInChapter == m_chapterCapacity) {
             if (m_chapter) {
                 if (m_blockFresh)
                     collapseCurrentBlock();
                 leaveFrame(m_chapter);
+                if (m_sectionCapacity == framesPerSection)
+                    m_chapterCapacity = std::min(2 * m_chapterCapacity, maximumSectionsPerChapter);
             }
             m_chapter = insertGroupFrame();
             m_sectionsInChapter = 0;
@@ -698,10 +703,15 @@ private:
             m_cursor.insertText(text, colour ? codeFormat(*colour) : m_code);
             text.clear();
         };
-        for (const StyledRun &run : runs) {
-            if (run.color != colour)
+        for (qsizetype i = 0; i < runs.size(); ++i) {
+            const StyledRun &run = runs.at(i);
+            // Whitespace between two runs of one colour takes that colour, as the runs' own rule
+            // has it; elsewhere it keeps the block's colour.
+            const bool between = !run.color && colour && i + 1 < runs.size() && runs.at(i + 1).color == colour;
+            const std::optional<QColor> wanted = between ? colour : run.color;
+            if (wanted != colour)
                 put();
-            colour = run.color;
+            colour = wanted;
             text += run.text;
         }
         put();
@@ -893,6 +903,7 @@ private:
     int m_sectionsInChapter = 0;
     int m_framesInSection = 0;
     int m_sectionCapacity = 1;
+    int m_chapterCapacity = 2;
     int m_quoteDepth = 0;
     QList<Table> m_tables;
     QHash<int, Kind> m_kinds;

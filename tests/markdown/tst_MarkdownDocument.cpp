@@ -294,6 +294,9 @@ private Q_SLOTS:
         QCOMPARE(framesOfKind(b.document->rootFrame(), MarkdownFormat::QuoteFrame).size(), 12000);
         QVERIFY2(elapsed < 60000, qPrintable(QString::number(elapsed)));
         QVERIFY(b.document->rootFrame()->childFrames().size() < 1000);
+        // Qt lays a document out in steps that stop only between top-level frames, and each step
+        // first marks every frame after it: the top level holds a few growing groups.
+        QVERIFY(b.document->rootFrame()->childFrames().size() < 40);
         QVERIFY(b.document->find("let x = 11999").isNull() == false);
     }
 
@@ -346,6 +349,11 @@ private Q_SLOTS:
         QTextCursor space(first);
         space.setPosition(first.position() + 4);
         QCOMPARE(space.charFormat().foreground().color(), b.style.palette.text);
+        // Except between two runs of one colour, which it joins into one fragment.
+        QStringList fragments;
+        for (auto it = first.begin(); !it.atEnd(); ++it)
+            fragments << it.fragment().text();
+        QVERIFY2(fragments.contains(QStringLiteral("x =")), qPrintable(fragments.join(u'|')));
         // The trailing newline of the fence is not an extra line; text after the block is outside it.
         QCOMPARE(blockOf(doc, "\"s\"").next().text(), QStringLiteral("after"));
         QVERIFY(!code[0]->firstPosition() || blockOf(doc, "after").position() > code[0]->lastPosition());
