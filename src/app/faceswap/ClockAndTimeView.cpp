@@ -8,6 +8,7 @@
 #include "language/LanguageSettings.h"
 #include "language/Localized.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -86,6 +87,16 @@ QString ClockAndTimeView::elapsedText(const QDateTime &created, const QDateTime 
 {
     // A creation time ahead of this machine's clock counts from now, never backwards.
     return kit::largestUnitText(std::min(created, now), now, LanguageSettings::shared().locale());
+}
+
+QList<PrimedText> ClockAndTimeView::textsAhead()
+{
+    // As a clock resolves its font against the application's, and draws into a picture.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString running = elapsedText(now.addSecs(-75), now) + elapsedText(now.addSecs(-8), now);
+    const QString finished = durationText(12.5) + QStringLiteral("0123456789");
+    return {{clockFont(fontSize).resolve(QApplication::font()), running + finished, true},
+            {clockFont(completedFontSize).resolve(QApplication::font()), running + finished, true}};
 }
 
 QString ClockAndTimeView::text() const { return m_task.isProcessing() ? m_elapsedTime : durationText(m_task.Duration); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UIKit/GlyphPrimer.h"
 #include "records/FaceTask.h"
 
 #include <QWidget>
@@ -37,6 +38,8 @@ public:
     static QString durationText(const std::optional<double> &seconds);
     // The running text between two instants, in the app's chosen language.
     static QString elapsedText(const QDateTime &created, const QDateTime &now);
+    // Its fonts with texts of the kind it shows, to draw ahead of a first list of tasks.
+    static QList<PrimedText> textsAhead();
 
     static constexpr int tickMs = 1000;
     static constexpr int iconSide = 26;

@@ -22,6 +22,12 @@ QString CreateTimeLabel::textFor(const std::optional<QDateTime> &date, const QDa
     return localized(QStringLiteral("创建于")) + QLatin1Char(' ') + age;
 }
 
+QList<PrimedText> CreateTimeLabel::textsAhead()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return {{roundedSystemFont(fontSize), textFor(now.addSecs(-300), now) + textFor(now.addDays(-2), now), true}};
+}
+
 void CreateTimeLabel::setDate(const std::optional<QDateTime> &date)
 {
     m_date = date;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UIKit/GlyphPrimer.h"
 #include "UIKit/GradientText.h"
 
 #include <QDateTime>
@@ -19,6 +20,8 @@ public:
     const std::optional<QDateTime> &date() const { return m_date; }
 
     static QString textFor(const std::optional<QDateTime> &date, const QDateTime &now);
+    // Its font with a text of the kind it shows, to draw ahead of a first list of tasks.
+    static QList<PrimedText> textsAhead();
     static constexpr int fontSize = 14;
 
 protected:

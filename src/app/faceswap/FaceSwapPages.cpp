@@ -3,7 +3,9 @@
 #include "AppBasic/AfterFirstPaint.h"
 #include "AppBasic/DateUtilities.h"
 #include "AppBasic/Dispatch.h"
+#include "app/faceswap/ClockAndTimeView.h"
 #include "app/faceswap/CreateNewTaskView.h"
+#include "app/faceswap/CreateTimeLabel.h"
 #include "app/faceswap/CreateTaskViewModel.h"
 #include "app/faceswap/PreviewNewTaskView.h"
 #include "app/faceswap/TaskDetailView.h"
@@ -14,6 +16,7 @@
 
 #include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -79,13 +82,19 @@ void registerFaceSwapPages(PageRegistry &pages)
         return page.faceTask() ? taskDetailPage(*page.faceTask(), parent) : nullptr;
     });
     pages.setRefreshAction([&model] { model.fetchAll(); }); // runs on by itself
-    // The task clocks' first frame would make ICU's formats. A worker loads the locale's data for
-    // the process; the GUI thread then makes its own formats from it, in a short turn of its own.
+    // A first list of tasks would make ICU's formats and load its clocks' fonts in its first frame.
+    // A worker loads the locale's data for the process; the GUI thread then makes its own formats
+    // from it, and draws the clocks' texts one a turn.
     afterFirstPaint(qApp, [] {
         const QLocale locale = LanguageSettings::shared().locale();
         workPool().start([locale] {
             kit::prepareDateTexts(locale);
-            runOnMain([locale] { kit::prepareDateTexts(locale); });
+            runOnMain([locale] {
+                kit::prepareDateTexts(locale);
+                QTimer::singleShot(0, qApp, [] {
+                    primeGlyphs(ClockAndTimeView::textsAhead() + CreateTimeLabel::textsAhead());
+                });
+            });
         });
     });
     pages.setUploadPanelBuilder([](QWidget *parent) -> QWidget * { return new UploadProgressView(parent); });
