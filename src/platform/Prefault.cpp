@@ -3,6 +3,7 @@
 #include "AppBasic/Dispatch.h"
 
 #include <QBackingStore>
+#include <QGuiApplication>
 #include <QImage>
 #include <QThreadPool>
 #include <QWidget>
@@ -41,6 +42,11 @@ void prefaultPages(const void *data, qsizetype bytes)
 void prefaultBackingStore(QWidget *window)
 {
     if (!window || !window->isWindow() || !window->testAttribute(Qt::WA_WState_Created))
+        return;
+    // Only these platforms keep the store's picture between paints; elsewhere (Wayland's buffers)
+    // asking for it outside a paint reads a buffer not yet there.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && platform != QLatin1String("offscreen"))
         return;
     QBackingStore *store = window->backingStore();
     if (!store)

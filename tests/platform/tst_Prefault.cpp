@@ -1,8 +1,14 @@
 #include "platform/Prefault.h"
 
 #include <QBackingStore>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPaintEvent>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -104,6 +110,54 @@ private Q_SLOTS:
         const QImage *image = storeImage(window);
         QVERIFY(image);
         QVERIFY(residentShare(*image) < 0.5);
+    }
+
+    // On Wayland a store has no buffer until its first paint: the call leaves it to that paint,
+    // and the window shows. Run again by itself, as a program of its own, under a headless weston.
+    void waylandStoreIsLeftToItsFirstPaint()
+    {
+        if (qEnvironmentVariableIsSet("TOVIX_PREFAULT_ON_WAYLAND")) {
+            PaintCounter window;
+            window.resize(800, 600);
+            (void)window.winId();
+            prefaultBackingStore(&window);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTRY_VERIFY(window.paints > 0);
+            return;
+        }
+        const QString weston = QStandardPaths::findExecutable(QStringLiteral("weston"));
+        if (weston.isEmpty())
+            QSKIP("weston is not installed");
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        QProcess compositor;
+        compositor.setProcessEnvironment(env);
+        compositor.start(weston, {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=prefault")});
+        QVERIFY(compositor.waitForStarted());
+        const QString socket = QDir(runtime.path()).filePath(QStringLiteral("prefault"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 10000);
+
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        env.insert(QStringLiteral("QT_IM_MODULE"), QStringLiteral("compose")); // the headless compositor has no seat
+        env.insert(QStringLiteral("TOVIX_PREFAULT_ON_WAYLAND"), QStringLiteral("1"));
+        // Under the sanitizers, what Qt's Wayland plugin leaves at exit is not this test's concern.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   asan.isEmpty() ? QStringLiteral("detect_leaks=0") : asan + QStringLiteral(":detect_leaks=0"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(QTest::currentTestFunction())});
+        QVERIFY(child.waitForFinished(30000));
+        compositor.terminate();
+        compositor.waitForFinished(5000);
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
     }
 
     // Only a window made and not yet shown has a store to map in: nothing else is made for it.
