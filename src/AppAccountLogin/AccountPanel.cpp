@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -207,12 +206,10 @@ void AccountPanel::prepareAhead()
     for (const QColor &tint : {Color::appGreen(), Color::appGray183()})
         kitIcon(kVerifiedSymbol, tint).pixmap(kMarkSide, kMarkSide);
     // The tiles are drawn into pictures of their own (see AccountTile::paintEvent).
-    QList<PrimedText> texts{
-        {AccountTile::captionFont(base), captions, true},
-        {AccountTile::valueFontAt(base, AccountTile::fullValueSize), QStringLiteral("0123456789"), true},
-        {labelFont(base, kTitleSize, QFont::Bold), accountLocalized(QStringLiteral("个人资料"))},
-        {labelFont(base, kNameSize, QFont::Medium), accountLocalized(QStringLiteral("昵称"))}};
-    QTimer::singleShot(0, qApp, [texts = std::move(texts)] { primeGlyphs(texts); });
+    primeGlyphs({{AccountTile::captionFont(base), captions, true},
+                 {AccountTile::valueFontAt(base, AccountTile::fullValueSize), QStringLiteral("0123456789"), true},
+                 {labelFont(base, kTitleSize, QFont::Bold), accountLocalized(QStringLiteral("个人资料"))},
+                 {labelFont(base, kNameSize, QFont::Medium), accountLocalized(QStringLiteral("昵称"))}});
 }
 
 void AccountPanel::setRefresherForTesting(Refresher r)

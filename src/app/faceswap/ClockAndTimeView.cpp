@@ -93,10 +93,10 @@ QList<PrimedText> ClockAndTimeView::textsAhead()
 {
     // As a clock resolves its font against the application's, and draws into a picture.
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QString running = elapsedText(now.addSecs(-75), now) + elapsedText(now.addSecs(-8), now);
-    const QString finished = durationText(12.5) + QStringLiteral("0123456789");
-    return {{clockFont(fontSize).resolve(QApplication::font()), running + finished, true},
-            {clockFont(completedFontSize).resolve(QApplication::font()), running + finished, true}};
+    const QString shown = elapsedText(now.addSecs(-75), now) + elapsedText(now.addSecs(-8), now) + durationText(12.5)
+        + QStringLiteral("0123456789");
+    const QFont app = QApplication::font();
+    return {{clockFont(fontSize).resolve(app), shown, true}, {clockFont(completedFontSize).resolve(app), shown, true}};
 }
 
 QString ClockAndTimeView::text() const { return m_task.isProcessing() ? m_elapsedTime : durationText(m_task.Duration); }

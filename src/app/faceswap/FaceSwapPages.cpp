@@ -16,7 +16,6 @@
 
 #include <QPointer>
 #include <QThreadPool>
-#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -91,9 +90,7 @@ void registerFaceSwapPages(PageRegistry &pages)
             kit::prepareDateTexts(locale);
             runOnMain([locale] {
                 kit::prepareDateTexts(locale);
-                QTimer::singleShot(0, qApp, [] {
-                    primeGlyphs(ClockAndTimeView::textsAhead() + CreateTimeLabel::textsAhead());
-                });
+                primeGlyphs(ClockAndTimeView::textsAhead() + CreateTimeLabel::textsAhead());
             });
         });
     });
