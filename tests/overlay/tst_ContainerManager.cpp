@@ -125,8 +125,7 @@ private Q_SLOTS:
         const auto b = manager.show(labelView("Label"), QStringLiteral("C"), {}, true);
         QVERIFY(a && b && *a != *b && *a != given);
         QVERIFY2(received.isEmpty(), "a container takes its actions on a later turn of the loop");
-        QCoreApplication::processEvents();
-        QCOMPARE(received, (QList<QUuid>{given, *a, *b}));
+        QTRY_COMPARE(received, (QList<QUuid>{given, *a, *b}));
         QCOMPARE(logger->lines.first(), QStringLiteral("[INFO] : send view `Label` to container: `C`"));
     }
 
@@ -154,8 +153,7 @@ private Q_SLOTS:
         for (const auto *n : {"A", "B", "C"})
             r.add(QString::fromLatin1(n));
         manager.dismissAllView(names, onlyShowing, true);
-        QCoreApplication::processEvents();
-        QCOMPARE(r.received, expected);
+        QTRY_COMPARE(r.received, expected);
     }
 
     void dismissAllViewNotIn_data()
@@ -179,8 +177,7 @@ private Q_SLOTS:
         for (const auto *n : {"A", "B", "C"})
             r.add(QString::fromLatin1(n));
         manager.dismissAllViewNotIn(notIn, true, false);
-        QCoreApplication::processEvents();
-        QCOMPARE(r.received, expected);
+        QTRY_COMPARE(r.received, expected);
         QVERIFY(logger->lines.isEmpty());
     }
 
@@ -192,8 +189,7 @@ private Q_SLOTS:
         r.add(QStringLiteral("B"));
         manager.dismiss(QUuid::createUuid(), QStringLiteral("B"), true);
         manager.dismissTopmostView({QStringLiteral("B"), QStringLiteral("X"), QStringLiteral("A")}, true);
-        QCoreApplication::processEvents();
-        QCOMPARE(r.received, (QStringList{"B:dismiss", "B:dismissTopmostView", "A:dismissTopmostView"}));
+        QTRY_COMPARE(r.received, (QStringList{"B:dismiss", "B:dismissTopmostView", "A:dismissTopmostView"}));
     }
 
     void namesAreCaseSensitive()

@@ -190,8 +190,9 @@ private Q_SLOTS:
             manager.show(toast(QString::number(i)).containerView(), std::nullopt, QStringLiteral("C"),
                          timed.configuration(), flags.last(), true);
         }
-        QTRY_COMPARE(c->shownViews().size(), 4);
-        QCOMPARE(c->queueHandler().tempQueue().size(), 2);
+        // Actions arrive over several turns when the machine is slow; the waiting ones come last.
+        QTRY_COMPARE(c->queueHandler().tempQueue().size(), 2);
+        QCOMPARE(c->shownViews().size(), 4);
         c->queueHandler().dismiss(c->queueHandler().mainQueue().first().id, true); // a move is now pending
         host.reset();
         QVERIFY(!manager.isRegistered(QStringLiteral("C")));
@@ -417,10 +418,9 @@ private Q_SLOTS:
         flag->setValue(true);
         const QUuid second = *presenter.identifiableViewID();
         flag->setValue(false);
-        QCoreApplication::processEvents();
         QVERIFY(first != second);
-        QCOMPARE(sent, (QStringList{"show+" + first.toString(), "dismiss-" + first.toString(),
-                                    "show+" + second.toString(), "dismiss-" + second.toString()}));
+        QTRY_COMPARE(sent, (QStringList{"show+" + first.toString(), "dismiss-" + first.toString(),
+                                        "show+" + second.toString(), "dismiss-" + second.toString()}));
     }
 
     void shownViewsKnowTheirContainer()

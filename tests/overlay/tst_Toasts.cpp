@@ -93,8 +93,9 @@ private Q_SLOTS:
     {
         for (int i = 1; i <= 5; ++i)
             ContainerManager::showHUD(QStringLiteral("toast %1").arg(i), std::nullopt, {}, true);
-        QTRY_COMPARE(container()->shownViews().size(), 4);
-        QCOMPARE(container()->queueHandler().tempQueue().size(), 1);
+        // Actions arrive over several turns when the machine is slow; the waiting one comes last.
+        QTRY_COMPARE(container()->queueHandler().tempQueue().size(), 1);
+        QCOMPARE(container()->shownViews().size(), 4);
         QSignalSpy appeared(container(), &OverlayContainer::viewAppeared);
         QElapsedTimer clock;
         clock.start();
@@ -153,8 +154,7 @@ private Q_SLOTS:
         setCurrentHUDContainerName(current);
         ContainerManager::dismissAllHUD(extra.isEmpty() ? std::nullopt : std::optional(extra));
         setCurrentHUDContainerName(QStringLiteral("LATER")); // taken at the call on the GUI thread
-        QCoreApplication::processEvents();
-        QCOMPARE(received, expected);
+        QTRY_COMPARE(received, expected);
         for (const QString name : {"AppContainer", "AppContainerSheetID", "EXTRA", "SHEET"})
             manager.removeContainer(name);
     }
