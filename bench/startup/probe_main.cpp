@@ -35,8 +35,18 @@ struct Memory {
 
 struct Run {
     double firstFrameMs = 0;
+    double mainThreadCpuMs = 0; // the main thread's time on a processor until its first frame
     std::optional<Memory> idle;
 };
+
+// Time the process's main thread has run, from the scheduler's account (nanoseconds there).
+double mainThreadCpuMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/schedstat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    return stat.readAll().split(' ').value(0).toDouble() / 1e6;
+}
 
 // Pss and Rss of a running process, from the kernel's summary of its mappings.
 std::optional<Memory> memoryOf(qint64 pid)
@@ -71,7 +81,7 @@ std::optional<Run> measure(const QString &program, const QProcessEnvironment &en
         if (process.waitForReadyRead(100)) {
             out += process.readAllStandardOutput();
             if (out.contains("first frame painted")) {
-                result = Run{double(clock.nsecsElapsed()) / 1e6, std::nullopt};
+                result = Run{double(clock.nsecsElapsed()) / 1e6, mainThreadCpuMs(process.processId()), std::nullopt};
                 break;
             }
         }
@@ -161,8 +171,9 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    QList<double> app_ms, bare_ms;
-    out << "run   tovix (ms)   bare QMainWindow (ms)\n";
+    QList<double> app_ms, bare_ms, app_cpu, bare_cpu;
+    // Beside the wall clock, each main thread's own processor time: steadier from run to run.
+    out << "run   tovix (ms)   bare QMainWindow (ms)   main-thread CPU: tovix   bare (ms)\n";
     for (int i = 1; i <= kRuns; ++i) {
         const auto a = measure(tovix, env);
         const auto b = measure(bare, env);
@@ -172,12 +183,18 @@ int main(int argc, char *argv[])
         }
         app_ms << a->firstFrameMs;
         bare_ms << b->firstFrameMs;
+        app_cpu << a->mainThreadCpuMs;
+        bare_cpu << b->mainThreadCpuMs;
         out << qSetFieldWidth(3) << i << qSetFieldWidth(13) << QString::number(a->firstFrameMs, 'f', 1)
-            << qSetFieldWidth(24) << QString::number(b->firstFrameMs, 'f', 1) << qSetFieldWidth(0) << '\n';
+            << qSetFieldWidth(24) << QString::number(b->firstFrameMs, 'f', 1) << qSetFieldWidth(25)
+            << QString::number(a->mainThreadCpuMs, 'f', 1) << qSetFieldWidth(12)
+            << QString::number(b->mainThreadCpuMs, 'f', 1) << qSetFieldWidth(0) << '\n';
     }
     const double ratio = median(app_ms) / median(bare_ms);
     out << "median" << qSetFieldWidth(10) << QString::number(median(app_ms), 'f', 1) << qSetFieldWidth(24)
-        << QString::number(median(bare_ms), 'f', 1) << qSetFieldWidth(0) << '\n';
+        << QString::number(median(bare_ms), 'f', 1) << qSetFieldWidth(25) << QString::number(median(app_cpu), 'f', 1)
+        << qSetFieldWidth(12) << QString::number(median(bare_cpu), 'f', 1) << qSetFieldWidth(0) << '\n';
+    out << "main-thread CPU ratio tovix / bare: " << QString::number(median(app_cpu) / median(bare_cpu), 'f', 2) << '\n';
     out << "ratio tovix / bare: " << QString::number(ratio, 'f', 2) << " (goal <= 1.30)\n";
 
     out << "idle memory " << kIdleMs / 1000 << " s after the first frame, no web page open:\n";
