@@ -33,8 +33,8 @@ protected:
         QPainter p(this);
         // The disc is drawn once per colour and copied (see RasterBands.h).
         const QColor disc = palette().color(QPalette::Window);
-        RasterBands::drawPicture(p, QStringLiteral("pencil disc ") + disc.name(QColor::HexArgb), size(), devicePixelRatioF(),
-                                 [&](QPainter &q) {
+        RasterBands::drawShapesPicture(p, QStringLiteral("pencil disc ") + disc.name(QColor::HexArgb), size(), devicePixelRatioF(),
+                                       [&](QPainter &q) {
             q.setRenderHint(QPainter::Antialiasing);
             q.setPen(Qt::NoPen);
             q.setBrush(disc);
@@ -145,17 +145,21 @@ void AccountAvatar::paintBadge(QPainter &p) const
     const qreal ratio = devicePixelRatioF();
     const QRectF badge = badgeRect();
     const QString diameter = QString::number(m_diameter);
-    const auto copy = [&](const QString &key, const std::function<void(QPainter &)> &draw) {
-        RasterBands::drawPicture(p, key, this->size(), ratio, [&](QPainter &q) {
-            q.setRenderHint(QPainter::Antialiasing);
-            q.setRenderHint(QPainter::SmoothPixmapTransform);
-            draw(q);
-        });
+    const auto draw = [&](QPainter &q, const std::function<void(QPainter &)> &look) {
+        q.setRenderHint(QPainter::Antialiasing);
+        q.setRenderHint(QPainter::SmoothPixmapTransform);
+        look(q);
+    };
+    const auto copy = [&](const QString &key, const std::function<void(QPainter &)> &look) {
+        RasterBands::drawPicture(p, key, this->size(), ratio, [&](QPainter &q) { draw(q, look); });
+    };
+    const auto copyShapes = [&](const QString &key, const std::function<void(QPainter &)> &look) {
+        RasterBands::drawShapesPicture(p, key, this->size(), ratio, [&](QPainter &q) { draw(q, look); });
     };
     QPainterPath circle;
     circle.addEllipse(badge);
     // The shadow: grey at 30 %, fading out over its reach.
-    copy(QStringLiteral("avatar shadow ") + diameter, [&](QPainter &q) {
+    copyShapes(QStringLiteral("avatar shadow ") + diameter, [&](QPainter &q) {
         q.setPen(Qt::NoPen);
         for (int i = kShadow; i > 0; i -= 2) {
             q.setBrush(QColor(128, 128, 128, int(0.3 * 255 * (1.0 - qreal(i) / kShadow) / 3)));
@@ -186,7 +190,7 @@ void AccountAvatar::paintBadge(QPainter &p) const
         }
         p.setOpacity(1.0);
     }
-    copy(QStringLiteral("avatar ring ") + diameter, [&](QPainter &q) {
+    copyShapes(QStringLiteral("avatar ring ") + diameter, [&](QPainter &q) {
         q.setPen(QPen(Qt::white, kStroke, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         q.setBrush(Qt::NoBrush);
         q.drawEllipse(badge);

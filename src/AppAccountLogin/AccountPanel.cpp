@@ -71,7 +71,7 @@ protected:
         const QColor middle = Color::appThemeColor(), edge = Color::appDeepTeal();
         const QString key = QStringLiteral("avatar backdrop %1 %2").arg(middle.name(QColor::HexArgb), edge.name(QColor::HexArgb));
         QPainter p(this);
-        RasterBands::drawPicture(p, key, size(), devicePixelRatioF(), [&](QPainter &q) {
+        RasterBands::drawShapesPicture(p, key, size(), devicePixelRatioF(), [&](QPainter &q) {
             q.setRenderHint(QPainter::Antialiasing);
             QRadialGradient glow(rect().center(), 135);
             glow.setColorAt(0, middle);

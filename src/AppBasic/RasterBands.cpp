@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRegion>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -125,29 +128,80 @@ void drawImage(QPainter &painter, const QPoint &at, const QImage &image)
     drawBanded(painter, at, image, [&](QPointF to, QRectF from) { painter.drawImage(to, image, from); });
 }
 
+namespace {
+
+// Kept apart from QPixmapCache, so that pictures never push out the icons kept there.
+QCache<QString, QPixmap> &pictures()
+{
+    static QCache<QString, QPixmap> cache(kPictureBytes);
+    return cache;
+}
+
+QPixmap cachedPicture(const QString &key, const QSize &size, qreal ratio, const std::function<QPixmap(QSize)> &make)
+{
+    const QString fullKey = QStringLiteral("%1 %2x%3@%4").arg(key).arg(size.width()).arg(size.height()).arg(ratio);
+    if (const QPixmap *kept = pictures().object(fullKey))
+        return *kept;
+    const QPixmap pixmap = make((QSizeF(size) * ratio).toSize());
+    const qsizetype bytes = qsizetype(pixmap.width()) * pixmap.height() * 4;
+    pictures().insert(fullKey, new QPixmap(pixmap), qsizetype(std::min<qsizetype>(bytes, kPictureBytes)));
+    return pixmap;
+}
+
+} // namespace
+
 QPixmap picture(const QString &key, const QSize &size, qreal ratio, const std::function<void(QPainter &)> &draw)
 {
-    // Kept apart from QPixmapCache, so that pictures never push out the icons kept there.
-    static QCache<QString, QPixmap> pictures(kPictureBytes);
-    const QString fullKey = QStringLiteral("%1 %2x%3@%4").arg(key).arg(size.width()).arg(size.height()).arg(ratio);
-    if (const QPixmap *kept = pictures.object(fullKey))
-        return *kept;
-    QPixmap pixmap((QSizeF(size) * ratio).toSize());
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    {
+    return cachedPicture(key, size, ratio, [&](QSize pixels) {
+        QPixmap pixmap(pixels);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
         draw(p);
-    }
-    const qsizetype bytes = qsizetype(pixmap.width()) * pixmap.height() * 4;
-    pictures.insert(fullKey, new QPixmap(pixmap), qsizetype(std::min<qsizetype>(bytes, kPictureBytes)));
-    return pixmap;
+        return pixmap;
+    });
 }
 
 void drawPicture(QPainter &painter, const QString &key, const QSize &size, qreal ratio,
                  const std::function<void(QPainter &)> &draw)
 {
     drawPixmap(painter, QPoint(0, 0), picture(key, size, ratio, draw));
+}
+
+QPixmap shapesPicture(const QString &key, const QSize &size, qreal ratio, const std::function<void(QPainter &)> &draw)
+{
+    return cachedPicture(key, size, ratio, [&](QSize pixels) {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        inRasterPool([&] {
+            QPainter p(&image);
+            draw(p);
+        });
+        return QPixmap::fromImage(std::move(image));
+    });
+}
+
+void drawShapesPicture(QPainter &painter, const QString &key, const QSize &size, qreal ratio,
+                       const std::function<void(QPainter &)> &draw)
+{
+    drawPixmap(painter, QPoint(0, 0), shapesPicture(key, size, ratio, draw));
+}
+
+void inRasterPool(const std::function<void()> &work)
+{
+    // The pool Qt's raster engine splits its blends over.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (!pool || pool->contains(QThread::currentThread())) {
+        work();
+        return;
+    }
+    QSemaphore done;
+    pool->start([&] {
+        work();
+        done.release();
+    });
+    done.acquire();
 }
 
 QString keyOf(const QGradientStops &stops)

@@ -40,6 +40,20 @@ QPixmap picture(const QString &key, const QSize &size, qreal ratio, const std::f
 // That picture copied with its top left at the painter's origin: a widget's look, drawn once.
 void drawPicture(QPainter &painter, const QString &key, const QSize &size, qreal ratio,
                  const std::function<void(QPainter &)> &draw);
+
+// The same for a drawing of shapes, gradients, images and SVG pictures only: no text, icons,
+// pixmaps, style or widget painting, which belong to the GUI thread. It is drawn in the engine's
+// pool (inRasterPool below), so its antialiased edges blend in place.
+QPixmap shapesPicture(const QString &key, const QSize &size, qreal ratio, const std::function<void(QPainter &)> &draw);
+void drawShapesPicture(QPainter &painter, const QString &key, const QSize &size, qreal ratio,
+                       const std::function<void(QPainter &)> &draw);
+
+// Runs `work` on one of the threads the engine hands its blends to, and waits for it. There the
+// engine blends every run in place: a drawing of many antialiased shapes then waits for one
+// hand-off instead of one per shape (each costing a thread's wake-up, milliseconds on a busy
+// machine). Run at once when already there. `work` may draw into QImages only, as above.
+void inRasterPool(const std::function<void()> &work);
+
 // The stops as text, for a picture's key.
 QString keyOf(const QGradientStops &stops);
 

@@ -1,6 +1,7 @@
 #include "UIKit/KitIcon.h"
 
 #include "AppBasic/Guarded.h"
+#include "AppBasic/RasterBands.h"
 
 #include <QCache>
 #include <QFile>
@@ -18,6 +19,9 @@
 #include <memory>
 
 namespace {
+
+// From this height in device pixels up, a symbol is drawn in the engine's pool (see RasterBands.h).
+constexpr int kPooledRows = 48;
 
 // Symbol name → bundled file (under :/icons/).
 const QHash<QString, QString> &symbolFiles()
@@ -239,9 +243,11 @@ protected:
     {
         QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
-        QPainter painter(&image);
-        m_picture->renderer.render(&painter);
-        painter.end();
+        // A full-colour picture has many antialiased shapes, each a hand-off where it is drawn.
+        RasterBands::inRasterPool([&] {
+            QPainter painter(&image);
+            m_picture->renderer.render(&painter);
+        });
         return image;
     }
 
@@ -276,7 +282,13 @@ QImage kitIconImage(const QString &symbolName, const QSize &size, qreal devicePi
         if (const QImage *kept = images.object(key))
             return *kept;
     }
-    QImage image = renderPixels(symbolName, (QSizeF(size) * ratio).toSize(), tint);
+    const QSize pixels = (QSizeF(size) * ratio).toSize();
+    QImage image;
+    // A large symbol's strokes go to the engine's pool one by one; a small one's are blended in place.
+    if (pixels.height() >= kPooledRows)
+        RasterBands::inRasterPool([&] { image = renderPixels(symbolName, pixels, tint); });
+    else
+        image = renderPixels(symbolName, pixels, tint);
     image.setDevicePixelRatio(ratio);
     QMutexLocker locked(&lock);
     images.insert(key, new QImage(image), int(std::min<qint64>(image.sizeInBytes(), INT_MAX)));

@@ -123,9 +123,12 @@ QRectF OutOfBoxEmptyView::pictureRect() const
 
 void OutOfBoxEmptyView::paintEvent(QPaintEvent *)
 {
+    // Drawn once per size and copied: its shapes would go to the engine's pool at every paint.
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    emptyPicture().render(&p, pictureRect());
+    RasterBands::drawShapesPicture(p, QStringLiteral("out of box"), size(), devicePixelRatioF(), [&](QPainter &q) {
+        q.setRenderHint(QPainter::Antialiasing);
+        emptyPicture().render(&q, pictureRect());
+    });
 }
 
 RedDotWithWhiteBorder::RedDotWithWhiteBorder(const QColor &dotColor, QSizeF dotFrame, qreal borderWidth, QWidget *parent)

@@ -7,6 +7,8 @@
 #include <QRadialGradient>
 #include <QRegion>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdlib>
@@ -163,15 +165,21 @@ private Q_SLOTS:
 
     // An antialiased shape drawn once into a cached picture and copied: the same pixels as drawing
     // it in place, up to the rounding of blending twice, and drawn only once per key, size and ratio.
+    // Shapes pictures are drawn in the engine's pool, the others where they are asked for.
     void pictureLooksLikeTheShape_data()
     {
         QTest::addColumn<qreal>("ratio");
-        QTest::newRow("ratio 1") << 1.0;
-        QTest::newRow("ratio 2") << 2.0;
+        QTest::addColumn<bool>("shapes");
+        QTest::newRow("ratio 1") << 1.0 << false;
+        QTest::newRow("ratio 2") << 2.0 << false;
+        QTest::newRow("shapes, ratio 1") << 1.0 << true;
+        QTest::newRow("shapes, ratio 2") << 2.0 << true;
     }
     void pictureLooksLikeTheShape()
     {
         QFETCH(qreal, ratio);
+        QFETCH(bool, shapes);
+        const auto picture = shapes ? &RasterBands::shapesPicture : &RasterBands::picture;
         const QSize size(160, 140);
         const auto shape = [](QPainter &p) {
             p.setRenderHint(QPainter::Antialiasing);
@@ -188,7 +196,7 @@ private Q_SLOTS:
         const QString key = QStringLiteral("test glow ") + QLatin1String(QTest::currentDataTag());
         int drawn = 0;
         const auto cached = [&] {
-            return RasterBands::picture(key, size, ratio, [&](QPainter &p) {
+            return picture(key, size, ratio, [&](QPainter &p) {
                 ++drawn;
                 shape(p);
             });
@@ -211,7 +219,48 @@ private Q_SLOTS:
         }
         QCOMPARE_LE(worst, 2);
         // Another ratio is another picture.
-        QVERIFY(RasterBands::picture(key, size, ratio + 1, shape).cacheKey() != first.cacheKey());
+        QVERIFY(picture(key, size, ratio + 1, shape).cacheKey() != first.cacheKey());
+    }
+
+    // Many antialiased rings in one shapes picture: drawn where the engine blends them in place,
+    // the asking thread waits once for the whole picture, not once a ring.
+    void shapesPictureWaitsOnce()
+    {
+        const auto rings = [](QPainter &p) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            for (int i = 0; i < 24; ++i) {
+                p.setBrush(QColor(128, 128, 128, 10 + i));
+                p.drawEllipse(QRectF(4.5 + i, 4.5 + i, 280 - 2 * i, 280 - 2 * i));
+            }
+        };
+        const QSize size(290, 290);
+        long before = waits();
+        RasterBands::picture(QStringLiteral("test rings here"), size, 1.0, rings);
+        const long here = waits() - before;
+        if (here < 24)
+            QSKIP("this Qt blends antialiased shapes in place");
+        before = waits();
+        RasterBands::shapesPicture(QStringLiteral("test rings in the pool"), size, 1.0, rings);
+        QCOMPARE_LE(waits() - before, 4); // the picture's one wait, and a stray one of the thread's own
+    }
+
+    // Asked for from the pool's own thread (as a picture drawn there asks for a symbol), the work
+    // runs at once: waiting for a free thread of a full pool would wait for ever.
+    void poolWorkNestsInPlace()
+    {
+        QThreadPool &pool = *QThreadPool::globalInstance();
+        const int threads = pool.maxThreadCount();
+        pool.setMaxThreadCount(1);
+        bool inner = false;
+        bool onPoolThread = false;
+        RasterBands::inRasterPool([&] {
+            onPoolThread = pool.contains(QThread::currentThread());
+            RasterBands::inRasterPool([&] { inner = true; });
+        });
+        pool.setMaxThreadCount(threads);
+        QVERIFY(onPoolThread);
+        QVERIFY(inner);
     }
 
     // What a style draws: a gradient, an antialiased rounded outline and text, in clipped bands.

@@ -77,8 +77,8 @@ private:
             const QColor fill = palette().color(QPalette::Window);
             const qreal r = pagerCornerRadius;
             QPainter p(this);
-            RasterBands::drawPicture(p, QStringLiteral("pager corner %1 r%2 %3").arg(m_corner).arg(r).arg(fill.name(QColor::HexArgb)),
-                                     size(), devicePixelRatioF(), [&](QPainter &q) {
+            RasterBands::drawShapesPicture(p, QStringLiteral("pager corner %1 r%2 %3").arg(m_corner).arg(r).arg(fill.name(QColor::HexArgb)),
+                                           size(), devicePixelRatioF(), [&](QPainter &q) {
                 q.setRenderHint(QPainter::Antialiasing);
                 // The quarter circle's centre lies at the corner of this piece facing the pager's middle.
                 const QPointF centre(m_corner % 2 == 0 ? r : 0, m_corner < 2 ? r : 0);

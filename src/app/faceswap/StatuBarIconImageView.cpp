@@ -113,7 +113,7 @@ void StatuBarIconImageView::paintEvent(QPaintEvent *)
     const QRectF circle = QRectF(pictureRect());
     const QString key = QStringLiteral("picture shadow %1,%2 %3").arg(circle.x()).arg(circle.y()).arg(circle.width());
     QPainter p(this);
-    RasterBands::drawPicture(p, key, size(), devicePixelRatioF(), [&](QPainter &q) {
+    RasterBands::drawShapesPicture(p, key, size(), devicePixelRatioF(), [&](QPainter &q) {
         q.setRenderHint(QPainter::Antialiasing);
         const qreal radius = circle.width() / 2 + shadowMargin;
         QRadialGradient shadow(circle.center(), radius);

@@ -45,8 +45,8 @@ void AirplaneLoadingLayer::paintEvent(QPaintEvent *)
     QColor fill = palette().color(QPalette::Window);
     fill.setAlphaF(0.92f);
     QPainter p(this);
-    RasterBands::drawPicture(p, QStringLiteral("loading card r%1 %2").arg(kCornerRadius).arg(fill.name(QColor::HexArgb)), size(),
-                             devicePixelRatioF(), [&](QPainter &q) {
+    RasterBands::drawShapesPicture(p, QStringLiteral("loading card r%1 %2").arg(kCornerRadius).arg(fill.name(QColor::HexArgb)), size(),
+                                   devicePixelRatioF(), [&](QPainter &q) {
         q.setRenderHint(QPainter::Antialiasing);
         QPainterPath card;
         card.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);

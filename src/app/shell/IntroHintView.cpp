@@ -53,8 +53,8 @@ void IntroHintView::paintEvent(QPaintEvent *)
     QColor fill = palette().color(QPalette::Highlight);
     fill.setAlphaF(0.92);
     QPainter p(this);
-    RasterBands::drawPicture(p, QStringLiteral("hint capsule ") + fill.name(QColor::HexArgb), size(), devicePixelRatioF(),
-                             [&](QPainter &q) {
+    RasterBands::drawShapesPicture(p, QStringLiteral("hint capsule ") + fill.name(QColor::HexArgb), size(), devicePixelRatioF(),
+                                   [&](QPainter &q) {
         q.setRenderHint(QPainter::Antialiasing);
         QPainterPath capsule;
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
