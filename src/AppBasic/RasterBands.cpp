@@ -156,8 +156,10 @@ QPixmap picture(const QString &key, const QSize &size, qreal ratio, const std::f
         QPixmap pixmap(pixels);
         pixmap.setDevicePixelRatio(ratio);
         pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        draw(p);
+        {
+            QPainter p(&pixmap);
+            draw(p);
+        }
         return pixmap;
     });
 }
