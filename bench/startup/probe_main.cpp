@@ -172,7 +172,7 @@ int main(int argc, char *argv[])
     }
 
     QList<double> app_ms, bare_ms, app_cpu, bare_cpu;
-    // Beside the wall clock, each main thread's own processor time: steadier from run to run.
+    // Beside the wall clock, each main thread's own processor time: its work apart from its waits.
     out << "run   tovix (ms)   bare QMainWindow (ms)   main-thread CPU: tovix   bare (ms)\n";
     for (int i = 1; i <= kRuns; ++i) {
         const auto a = measure(tovix, env);
