@@ -172,8 +172,9 @@ private Q_SLOTS:
         sincePress.start();
         QTest::mousePress(&tag, Qt::LeftButton, {}, c);
         QTRY_COMPARE(longs, 1);
-        // Not before the second, give or take the 5 % a coarse timer may fire early.
-        QVERIFY2(longAfter >= 950, qPrintable(QString::number(longAfter)));
+        // Not before the second, give or take the 5 % a coarse timer may fire early and the
+        // millisecond its due time is rounded to (seen: 949).
+        QVERIFY2(longAfter >= 949, qPrintable(QString::number(longAfter)));
         QTest::mouseRelease(&tag, Qt::LeftButton, {}, c);
         QCOMPARE(taps, 1); // a long press is not also a tap
         QCOMPARE(longs, 1);
