@@ -145,21 +145,19 @@ void AccountAvatar::paintBadge(QPainter &p) const
     const qreal ratio = devicePixelRatioF();
     const QRectF badge = badgeRect();
     const QString diameter = QString::number(m_diameter);
-    const auto draw = [&](QPainter &q, const std::function<void(QPainter &)> &look) {
-        q.setRenderHint(QPainter::Antialiasing);
-        q.setRenderHint(QPainter::SmoothPixmapTransform);
-        look(q);
-    };
-    const auto copy = [&](const QString &key, const std::function<void(QPainter &)> &look) {
-        RasterBands::drawPicture(p, key, this->size(), ratio, [&](QPainter &q) { draw(q, look); });
-    };
-    const auto copyShapes = [&](const QString &key, const std::function<void(QPainter &)> &look) {
-        RasterBands::drawShapesPicture(p, key, this->size(), ratio, [&](QPainter &q) { draw(q, look); });
+    // A look without the logo's icon is shapes only, drawn in the engine's pool (see RasterBands.h).
+    const auto copy = [&](const QString &key, bool shapesOnly, const std::function<void(QPainter &)> &look) {
+        const auto drawPicture = shapesOnly ? &RasterBands::drawShapesPicture : &RasterBands::drawPicture;
+        drawPicture(p, key, this->size(), ratio, [&](QPainter &q) {
+            q.setRenderHint(QPainter::Antialiasing);
+            q.setRenderHint(QPainter::SmoothPixmapTransform);
+            look(q);
+        });
     };
     QPainterPath circle;
     circle.addEllipse(badge);
     // The shadow: grey at 30 %, fading out over its reach.
-    copyShapes(QStringLiteral("avatar shadow ") + diameter, [&](QPainter &q) {
+    copy(QStringLiteral("avatar shadow ") + diameter, true, [&](QPainter &q) {
         q.setPen(Qt::NoPen);
         for (int i = kShadow; i > 0; i -= 2) {
             q.setBrush(QColor(128, 128, 128, int(0.3 * 255 * (1.0 - qreal(i) / kShadow) / 3)));
@@ -167,7 +165,7 @@ void AccountAvatar::paintBadge(QPainter &p) const
         }
     });
     if (m_image.isNull() || m_opacity < 1.0) {
-        copy(QStringLiteral("avatar logo %1 %2").arg(diameter).arg(m_logo.cacheKey()), [&](QPainter &q) {
+        copy(QStringLiteral("avatar logo %1 %2").arg(diameter).arg(m_logo.cacheKey()), false, [&](QPainter &q) {
             q.setClipPath(circle);
             q.fillRect(badge, Qt::white);
             const qreal side = m_diameter * 0.7;
@@ -190,7 +188,7 @@ void AccountAvatar::paintBadge(QPainter &p) const
         }
         p.setOpacity(1.0);
     }
-    copyShapes(QStringLiteral("avatar ring ") + diameter, [&](QPainter &q) {
+    copy(QStringLiteral("avatar ring ") + diameter, true, [&](QPainter &q) {
         q.setPen(QPen(Qt::white, kStroke, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         q.setBrush(Qt::NoBrush);
         q.drawEllipse(badge);

@@ -18,7 +18,7 @@ struct PrimedText
 };
 
 // Each text drawn in its font where no one sees it, one text a turn of the event loop, from the
-// next turn on, so the caller's own turn stays short. A font's first use at a size loads its face and metrics, and each glyph's first drawing
-// renders it: both are kept per thread, so a screen's first frame on this thread finds them
-// ready. For the GUI thread, once its first frame is out.
+// next turn on, so the caller's own turn stays short. A font's first use at a size loads its face
+// and metrics, and each glyph's first drawing renders it: both are kept per thread, so a screen's
+// first frame on this thread finds them ready. For the GUI thread, once its first frame is out.
 void primeGlyphs(QList<PrimedText> texts);
