@@ -8,8 +8,8 @@
 // (the kernel's account of the thread): on a loaded machine a gap can be long while the thread
 // ran little. What is neither is the thread's own waiting: for the display server, or for its
 // pool. A test's own blocking work (reading a saved file back, starting a process) goes through
-// harness(), so that its time is left out of the gap it falls in. setStep() names what the test is doing, so the longest gaps can be
-// told by the step they fell in.
+// harness(), so that its time is left out of the gap it falls in. setStep() names what the test
+// is doing, so the longest gaps can be told by the step they fell in.
 
 #include <QElapsedTimer>
 #include <QEventLoop>
