@@ -93,11 +93,12 @@ HttpReply LocalHttpServer::route(const HttpExchange& exchange)
             return *refusal;
     }
     if (exchange.path == QLatin1String("/__debug/requests") && exchange.method == "GET") {
-        // "?since=N": only the entries from sequence number N on.
+        // "?since=N": only the entries from sequence number N on; "&path=P": only those to P.
         const qint64 since = exchange.query.queryItemValue(QStringLiteral("since")).toLongLong();
+        const QString path = exchange.query.queryItemValue(QStringLiteral("path"), QUrl::FullyDecoded);
         QJsonArray list;
         for (const QJsonObject& entry : m_recent) {
-            if (entry.value("seq").toInteger() >= since)
+            if (entry.value("seq").toInteger() >= since && (path.isEmpty() || entry.value("path").toString() == path))
                 list.append(entry);
         }
         return HttpReply::success(QJsonObject{

@@ -36,16 +36,19 @@ struct Memory {
 struct Run {
     double firstFrameMs = 0;
     double mainThreadCpuMs = 0; // the main thread's time on a processor until its first frame
+    double mainThreadWaitMs = 0; // its time ready to run but waiting for a processor
     std::optional<Memory> idle;
 };
 
-// Time the process's main thread has run, from the scheduler's account (nanoseconds there).
-double mainThreadCpuMs(qint64 pid)
+// The scheduler's account of the process's main thread (nanoseconds there): the time it ran, and
+// the time it was ready to run but waited for a processor.
+std::pair<double, double> mainThreadAccountMs(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/schedstat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    return stat.readAll().split(' ').value(0).toDouble() / 1e6;
+        return {0, 0};
+    const QList<QByteArray> fields = stat.readAll().split(' ');
+    return {fields.value(0).toDouble() / 1e6, fields.value(1).toDouble() / 1e6};
 }
 
 // Pss and Rss of a running process, from the kernel's summary of its mappings.
@@ -81,7 +84,8 @@ std::optional<Run> measure(const QString &program, const QProcessEnvironment &en
         if (process.waitForReadyRead(100)) {
             out += process.readAllStandardOutput();
             if (out.contains("first frame painted")) {
-                result = Run{double(clock.nsecsElapsed()) / 1e6, mainThreadCpuMs(process.processId()), std::nullopt};
+                const auto [ran, waited] = mainThreadAccountMs(process.processId());
+                result = Run{double(clock.nsecsElapsed()) / 1e6, ran, waited, std::nullopt};
                 break;
             }
         }
@@ -171,9 +175,11 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    QList<double> app_ms, bare_ms, app_cpu, bare_cpu;
-    // Beside the wall clock, each main thread's own processor time: its work apart from its waits.
-    out << "run   tovix (ms)   bare QMainWindow (ms)   main-thread CPU: tovix   bare (ms)\n";
+    QList<double> app_ms, bare_ms, app_cpu, bare_cpu, app_wait, bare_wait;
+    // Beside the wall clock, each main thread's own processor time (its work apart from its
+    // waits) and its time waiting for a processor (the machine's share of the wall clock).
+    out << "run   tovix (ms)   bare QMainWindow (ms)   main-thread CPU: tovix   bare (ms)"
+           "   waiting for a processor: tovix   bare (ms)\n";
     for (int i = 1; i <= kRuns; ++i) {
         const auto a = measure(tovix, env);
         const auto b = measure(bare, env);
@@ -185,15 +191,21 @@ int main(int argc, char *argv[])
         bare_ms << b->firstFrameMs;
         app_cpu << a->mainThreadCpuMs;
         bare_cpu << b->mainThreadCpuMs;
+        app_wait << a->mainThreadWaitMs;
+        bare_wait << b->mainThreadWaitMs;
         out << qSetFieldWidth(3) << i << qSetFieldWidth(13) << QString::number(a->firstFrameMs, 'f', 1)
             << qSetFieldWidth(24) << QString::number(b->firstFrameMs, 'f', 1) << qSetFieldWidth(25)
             << QString::number(a->mainThreadCpuMs, 'f', 1) << qSetFieldWidth(12)
-            << QString::number(b->mainThreadCpuMs, 'f', 1) << qSetFieldWidth(0) << '\n';
+            << QString::number(b->mainThreadCpuMs, 'f', 1) << qSetFieldWidth(33)
+            << QString::number(a->mainThreadWaitMs, 'f', 1) << qSetFieldWidth(8)
+            << QString::number(b->mainThreadWaitMs, 'f', 1) << qSetFieldWidth(0) << '\n';
     }
     const double ratio = median(app_ms) / median(bare_ms);
     out << "median" << qSetFieldWidth(10) << QString::number(median(app_ms), 'f', 1) << qSetFieldWidth(24)
         << QString::number(median(bare_ms), 'f', 1) << qSetFieldWidth(25) << QString::number(median(app_cpu), 'f', 1)
-        << qSetFieldWidth(12) << QString::number(median(bare_cpu), 'f', 1) << qSetFieldWidth(0) << '\n';
+        << qSetFieldWidth(12) << QString::number(median(bare_cpu), 'f', 1) << qSetFieldWidth(33)
+        << QString::number(median(app_wait), 'f', 1) << qSetFieldWidth(8) << QString::number(median(bare_wait), 'f', 1)
+        << qSetFieldWidth(0) << '\n';
     out << "main-thread CPU ratio tovix / bare: " << QString::number(median(app_cpu) / median(bare_cpu), 'f', 2) << '\n';
     out << "ratio tovix / bare: " << QString::number(ratio, 'f', 2) << " (goal <= 1.30)\n";
 

@@ -178,6 +178,8 @@ struct Figures
 {
     double landMs = 0;      // GUI time from the reply to the first painted frame of the list
     double worstStepMs = 0; // worst scroll step, painted
+    double worstStepRanMs = 0; // the GUI thread's own time in that step: the rest it waited
+    double busiestStepRanMs = 0; // the most the GUI thread ran in any one step
     double meanStepMs = 0;
     int slowSteps = 0;      // steps over 16 ms
     int stepCount = 0;
@@ -225,20 +227,25 @@ Figures measure(bool app, const QString &origin)
 
     // Down and back up, step by step, each step including its painted frame.
     QScrollBar *bar = area->verticalScrollBar();
-    std::vector<double> steps;
+    std::vector<double> steps, ran;
     const auto step = [&](int value) {
         QElapsedTimer t;
         t.start();
+        const double cpu = threadCpuMs();
         bar->setValue(value);
         QCoreApplication::processEvents();
         steps.push_back(t.nsecsElapsed() / 1e6);
+        ran.push_back(threadCpuMs() - cpu);
     };
     for (int v = 0; v <= bar->maximum(); v += kStep)
         step(v);
     for (int v = bar->maximum(); v >= 0; v -= kStep)
         step(v);
     step(0);
-    out.worstStepMs = *std::max_element(steps.begin(), steps.end());
+    const auto worst = std::max_element(steps.begin(), steps.end());
+    out.worstStepMs = *worst;
+    out.worstStepRanMs = ran[size_t(worst - steps.begin())];
+    out.busiestStepRanMs = *std::max_element(ran.begin(), ran.end());
     double sum = 0;
     for (double s : steps)
         sum += s;
@@ -290,10 +297,10 @@ void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
 
 void print(const char *name, const Figures &f)
 {
-    std::printf("%-14s land %8.1f ms  worst step %7.2f ms  mean step %6.2f ms  steps over 16 ms %d of %d  "
-                "idle CPU %5.2f %% (GUI thread %5.2f %%)  widgets %d\n",
-                name, f.landMs, f.worstStepMs, f.meanStepMs, f.slowSteps, f.stepCount, f.idleCpuPercent,
-                f.idleGuiCpuPercent, f.widgets);
+    std::printf("%-14s land %8.1f ms  worst step %7.2f ms (ran %5.2f)  busiest step ran %5.2f ms  mean step %6.2f ms  "
+                "steps over 16 ms %d of %d  idle CPU %5.2f %% (GUI thread %5.2f %%)  widgets %d\n",
+                name, f.landMs, f.worstStepMs, f.worstStepRanMs, f.busiestStepRanMs, f.meanStepMs, f.slowSteps,
+                f.stepCount, f.idleCpuPercent, f.idleGuiCpuPercent, f.widgets);
 }
 
 } // namespace
@@ -311,7 +318,11 @@ int main(int argc, char **argv)
     Figures worstApp, worstBare;
     const auto keepWorst = [](Figures &into, const Figures &f) {
         into.landMs = std::max(into.landMs, f.landMs);
-        into.worstStepMs = std::max(into.worstStepMs, f.worstStepMs);
+        if (f.worstStepMs > into.worstStepMs) {
+            into.worstStepMs = f.worstStepMs;
+            into.worstStepRanMs = f.worstStepRanMs;
+        }
+        into.busiestStepRanMs = std::max(into.busiestStepRanMs, f.busiestStepRanMs);
         into.meanStepMs = std::max(into.meanStepMs, f.meanStepMs);
         into.idleCpuPercent = std::max(into.idleCpuPercent, f.idleCpuPercent);
         into.idleGuiCpuPercent = std::max(into.idleGuiCpuPercent, f.idleGuiCpuPercent);
@@ -338,6 +349,10 @@ int main(int argc, char **argv)
     const auto ratio = [](double ours, double reference) { return ours / std::max(1e-9, reference); };
     std::printf("worst GUI stall scrolling: app %.2f ms (goal <= 16 ms), bare %.2f ms, ratio app/bare = %.2f\n",
                 worstApp.worstStepMs, worstBare.worstStepMs, ratio(worstApp.worstStepMs, worstBare.worstStepMs));
+    // A step can be long while the thread ran little of it: it waited for a processor.
+    std::printf("the GUI thread's own time: app ran %.2f ms of its worst step and at most %.2f ms in one step, "
+                "bare %.2f and %.2f ms\n",
+                worstApp.worstStepRanMs, worstApp.busiestStepRanMs, worstBare.worstStepRanMs, worstBare.busiestStepRanMs);
     std::printf("CPU per second idle with the clocks running: app %.2f %% of one core (goal <= 2 %%), bare %.2f %%, "
                 "ratio app/bare = %.2f\n",
                 worstApp.idleCpuPercent, worstBare.idleCpuPercent, ratio(worstApp.idleCpuPercent, worstBare.idleCpuPercent));

@@ -136,12 +136,14 @@ private Q_SLOTS:
             m_stalls->stop();
             std::printf("whole journey: worst GUI stall %.1f ms, 99th percentile %.1f ms over %zu turns\n",
                         m_stalls->worstMs(), m_stalls->percentileMs(0.99), m_stalls->samples());
+            std::printf("whole journey, each gap less the time the thread waited for a processor in it: worst %.1f ms\n",
+                        m_stalls->worstUnwaitedMs());
             // TOVIX_JOURNEY_GAPS lists more of them, to compare runs step by step.
             const int listed = qMax(8, qEnvironmentVariableIntValue("TOVIX_JOURNEY_GAPS"));
             std::printf("  the gaps' times count from %.6f s on the monotonic clock\n", m_stalls->originSeconds());
             for (const StallMeter::Gap &gap : m_stalls->worstGaps(size_t(listed)))
-                std::printf("  gap %5.1f ms (the thread ran %4.1f ms) at %6.2f s, in %s\n", gap.ms, gap.ranMs, gap.atSeconds,
-                            qPrintable(gap.step));
+                std::printf("  gap %5.1f ms (the thread ran %4.1f ms, waited %4.1f ms for a processor) at %6.2f s, in %s\n",
+                            gap.ms, gap.ranMs, gap.waitedMs, gap.atSeconds, qPrintable(gap.step));
 #ifdef NDEBUG
             const char *build = "Release";
 #else

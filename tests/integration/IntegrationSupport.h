@@ -23,22 +23,23 @@ public:
 
     // The requests the service recorded (oldest first), and how many it has seen in all.
     QJsonArray requests() { return get(QStringLiteral("/__debug/requests")).value("requests").toArray(); }
-    int total() { return get(QStringLiteral("/__debug/requests")).value("total").toInt(); }
+    int total() { return get(kNoneRecorded).value("total").toInt(); }
     // Each recorded request carries its "seq"; next() is the one the next request will get, and
     // requestsFrom(seq) the recorded ones from there on.
-    qint64 next() { return get(QStringLiteral("/__debug/requests?since=9000000000000000000")).value("next").toInteger(); }
+    qint64 next() { return get(kNoneRecorded).value("next").toInteger(); }
     QJsonArray requestsFrom(qint64 seq)
     {
         return get(QStringLiteral("/__debug/requests?since=%1").arg(seq)).value("requests").toArray();
     }
-    // The recorded requests to one path, oldest first.
+    // The recorded requests to one path, oldest first: the service picks them, so a long record
+    // is not sent and parsed whole.
     QList<QJsonObject> requests(const QString &path)
     {
+        const QByteArray encoded = QUrl::toPercentEncoding(path, "/");
         QList<QJsonObject> out;
-        for (const QJsonValue &v : requests()) {
-            if (v.toObject().value("path").toString() == path)
-                out << v.toObject();
-        }
+        for (const QJsonValue &v :
+             get(QStringLiteral("/__debug/requests?path=") + QString::fromLatin1(encoded)).value("requests").toArray())
+            out << v.toObject();
         return out;
     }
     QJsonObject last(const QString &path)
@@ -65,6 +66,9 @@ public:
     }
 
 private:
+    // The counters alone: entries from a sequence number no request reaches.
+    static inline const QString kNoneRecorded = QStringLiteral("/__debug/requests?since=9000000000000000000");
+
     QJsonObject get(const QString &path)
     {
         QNetworkReply *reply = m_manager.get(debugRequest(path));

@@ -649,6 +649,19 @@ void tst_LocalService::requestsAreRecordedWithoutSecrets()
     const QByteArray everything = QJsonDocument(requests).toJson();
     QVERIFY(!everything.contains(LocalServiceProcess::devToken));
     QVERIFY(!everything.contains("secret-session"));
+
+    // Only what is asked for: the entries to one path, and from a sequence number on.
+    const auto recorded = [this](const QString& query) {
+        return m_client->get("/__debug/requests?" + query, QByteArray()).data().toObject().value("requests").toArray();
+    };
+    const QJsonArray uploads = recorded("path=%2FuploadAvtar");
+    QVERIFY(!uploads.isEmpty());
+    for (const QJsonValue& entry : uploads)
+        QCOMPARE(entry.toObject().value("path").toString(), QString("/uploadAvtar"));
+    QCOMPARE(uploads.last().toObject().value("seq"), upload.value("seq"));
+    const qint64 afterUpload = upload.value("seq").toInteger() + 1;
+    QVERIFY(recorded(QString("path=/uploadAvtar&since=%1").arg(afterUpload)).isEmpty());
+    QCOMPARE(recorded(QString("path=/user&since=%1").arg(afterUpload)).size(), 1);
 }
 
 void tst_LocalService::latencySwitch()
