@@ -87,7 +87,7 @@ stall_row "1,000 toasts from four threads, queued then shown, worst GUI stall (X
 echo "== the product journey under Xvfb"
 QT_QPA_PLATFORM=xcb QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu TOVIX_TEST_SOURCE_DIR=$root \
   "$build/tests/e2e/tst_ProductJourney" >"$work/journey.txt" 2>&1 || true
-grep -E "worst GUI stall|signed-in window|^(FAIL|Totals)" "$work/journey.txt" | grep -v $'^figure\t' || true
+grep -E "worst GUI stall|signed-in window|for a processor|^(FAIL|Totals)" "$work/journey.txt" | grep -v $'^figure\t' || true
 grep $'^figure\t' "$work/journey.txt" >>"$figures" || true
 
 echo

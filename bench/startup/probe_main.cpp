@@ -24,7 +24,7 @@
 #include <optional>
 
 namespace {
-constexpr int kRuns = 15; // pairs: the median of fewer swings by a tenth from run to run
+constexpr int kRuns = 25; // pairs: the median of fifteen still moved by a twentieth from run to run
 constexpr int kTimeoutMs = 30000;
 constexpr int kIdleMs = 5000;
 
