@@ -161,7 +161,7 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(c.name, run, c.path, c.input)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1)
-            ->Repetitions(7);
+            ->Repetitions(11);
     }
     std::printf("input: %lld and %lld bytes of markdown without tables, %lld with (UTF-8); built and laid out at 800 px\n",
                 static_cast<long long>(half.utf8Bytes), static_cast<long long>(full.utf8Bytes),
