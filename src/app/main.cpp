@@ -52,6 +52,16 @@ void feedMarkdownPictures()
 int main(int argc, char *argv[])
 {
     installRedactingMessageHandler();
+    // One window per user: a later start hands its link to the running one and leaves, before it
+    // connects to the display or reads a font.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]); // as QCoreApplication::arguments() reads them
+    const std::optional<QString> launchURL = DrovaneApp::launchURL(arguments);
+    SingleInstance instance;
+    if (instance.handOver(launchURL))
+        return 0;
+
     useSoftwareGraphics(); // no GL context at start: widgets paint raster, web pages composite in software
     prepareWebEngine(); // schemes and engine flags must be set before QApplication
     limitRasterFillThreads();
@@ -69,13 +79,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
 
     DrovaneApp::useAppFont();
-
-    // One window per user: a later start hands its link to the running one and leaves.
-    const std::optional<QString> launchURL = DrovaneApp::launchURL(QApplication::arguments());
-    SingleInstance instance;
-    if (instance.start(launchURL) == SingleInstance::Role::forwarded)
-        return 0;
-    // Qt's font database belongs to the application object: filled only once this start stays.
+    instance.listen(); // for the starts after this one
+    // Qt's font database belongs to the application object.
     fontConfig.applicationReady();
 
     // The shared settings belong to the GUI thread: create them here, before any other thread asks.

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 // The pids of the processes whose parent is `pid`, with their names.
@@ -41,13 +43,16 @@ QStringList childProcesses(qint64 pid)
 class AppProcess
 {
 public:
-    AppProcess(const LocalServiceProcess &service, const QStringList &arguments = {})
+    AppProcess(const LocalServiceProcess &service, const QStringList &arguments = {},
+               const std::function<void(QProcessEnvironment &)> &adjust = {})
     {
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("TOVIX_REPORT_FIRST_PAINT"), QStringLiteral("1"));
         for (const char *name : {"TOVIX_API_ORIGIN", "TOVIX_LOGIN_ORIGIN", "TOVIX_HELP_ORIGIN"})
             env.insert(QString::fromLatin1(name), service.originText());
+        if (adjust)
+            adjust(env);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(QStringLiteral(TOVIX_APP_BINARY), arguments);
@@ -168,6 +173,18 @@ private Q_SLOTS:
         QVERIFY(first.waitFor("外链url:drovane://tasks?id=42&token=\n", 10000));
         QVERIFY(!first.output().contains("SECRET-VALUE"));
 
+        // The hand-over comes before the display: a start where none can be reached (a link
+        // opened from a terminal or a service) still delivers its link.
+        AppProcess noDisplay(m_service, {QStringLiteral("drovane://tasks?id=43")}, [](QProcessEnvironment &env) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":4242"));
+            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        });
+        QVERIFY(noDisplay.process().waitForFinished(20000));
+        QCOMPARE(noDisplay.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(noDisplay.process().exitCode(), 0);
+        QVERIFY(first.waitFor("外链url:drovane://tasks?id=43\n", 10000));
+
         AppProcess notALink(m_service, {QStringLiteral("hello")});
         QVERIFY(notALink.process().waitForFinished(20000));
         QCOMPARE(notALink.process().exitCode(), 0);
@@ -181,7 +198,7 @@ private Q_SLOTS:
         socket.waitForBytesWritten(5000);
         socket.disconnectFromServer();
         QVERIFY(first.waitFor("dropped a start's message: over-long", 10000));
-        QCOMPARE(first.output().count("外链url:"), 1);
+        QCOMPARE(first.output().count("外链url:"), 2);
         QCOMPARE(first.process().state(), QProcess::Running);
     }
 

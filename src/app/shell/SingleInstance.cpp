@@ -13,22 +13,62 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kConnectTimeoutMs = 1000;
 constexpr int kWriteTimeoutMs = 2000;
 constexpr int kLockTimeoutMs = 5000;
 const char *const kSchemes[] = {"drovane", "tovix"};
 
+// Writes `text` to the instance listening on the local socket at `path` and leaves; false when
+// none listens there. Plain system calls: no application object or event loop is needed.
+bool sendToListener(const QByteArray &path, const QByteArray &text)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    // A listener that stops reading must not hold this start for ever.
+    const timeval timeout{kWriteTimeoutMs / 1000, (kWriteTimeoutMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    int connected;
+    do
+        connected = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    while (connected < 0 && errno == EINTR);
+    if (connected < 0) {
+        ::close(fd);
+        return false;
+    }
+    // Taken once it is connected: the listener reads what came, whatever happens to the rest.
+    for (qsizetype sent = 0; sent < text.size();) {
+        const ssize_t n = ::send(fd, text.constData() + sent, size_t(text.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        sent += n;
+    }
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
 // An advisory lock on a file of the runtime folder, there while it is held. The system lets go of
 // the lock when the process ends however it ends, so no stale lock outlives a crash; and taking
 // it writes nothing, where a lock file's contents, synced to disk, held every start up.
-class StartLock
+class SingleInstance::StartLock
 {
 public:
     explicit StartLock(QString path) : m_path(QFile::encodeName(path)) {}
@@ -73,8 +113,6 @@ private:
     int m_fd = -1;
 };
 
-} // namespace
-
 SingleInstance::SingleInstance(QObject *parent) : QObject(parent) { }
 
 SingleInstance::~SingleInstance() = default;
@@ -113,38 +151,35 @@ std::optional<QString> SingleInstance::acceptedURL(QByteArrayView text)
 
 SingleInstance::Role SingleInstance::start(const std::optional<QString> &url)
 {
-    const QString name = serverName();
-    if (name.isEmpty()) {
-        qCWarning(lcShell) << "Single instance: no runtime folder; running on its own";
-        return Role::failed;
-    }
-    // Two starts at the same moment must not both decide to listen.
-    StartLock lock(lockName());
-    if (!lock.tryLock(kLockTimeoutMs))
-        qCWarning(lcShell) << "Single instance: the start lock is held; going on without it";
-    if (forward(url))
+    if (handOver(url))
         return Role::forwarded;
     return listen() ? Role::primary : Role::failed;
 }
 
-bool SingleInstance::forward(const std::optional<QString> &url)
+bool SingleInstance::handOver(const std::optional<QString> &url)
 {
-    QLocalSocket socket;
-    socket.connectToServer(serverName(), QIODevice::WriteOnly);
-    if (!socket.waitForConnected(kConnectTimeoutMs))
+    const QString name = serverName();
+    if (name.isEmpty())
         return false;
-    if (url)
-        socket.write(url->toUtf8());
-    socket.flush();
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(kWriteTimeoutMs);
+    // Two starts at the same moment must not both decide to listen.
+    m_lock = std::make_unique<StartLock>(lockName());
+    if (!m_lock->tryLock(kLockTimeoutMs))
+        qCWarning(lcShell) << "Single instance: the start lock is held; going on without it";
+    if (!sendToListener(QFile::encodeName(name), url ? url->toUtf8() : QByteArray()))
+        return false;
+    m_lock.reset();
     return true;
 }
 
 bool SingleInstance::listen()
 {
     const QString name = serverName();
+    // Held from handOver() on; let go once listening, or once it is known that nobody will.
+    const std::unique_ptr<StartLock> lock = std::move(m_lock);
+    if (name.isEmpty()) {
+        qCWarning(lcShell) << "Single instance: no runtime folder; running on its own";
+        return false;
+    }
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(name)) {

@@ -11,9 +11,10 @@ class QLocalServer;
 class QLocalSocket;
 
 // One running window per user: the first start listens on a local socket that only its user can
-// reach; a later start hands its URL (or nothing) to it and exits. A forwarded text is taken only
-// when it is short, UTF-8 and begins with one of the app's schemes; it is passed on as it came,
-// for the URL handler to parse once.
+// reach; a later start hands its URL (or nothing) to it and exits. The hand-over needs no
+// application object, so a later start leaves before it connects to the display or loads a font.
+// A forwarded text is taken only when it is short, UTF-8 and begins with one of the app's schemes;
+// it is passed on as it came, for the URL handler to parse once.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -39,8 +40,16 @@ public:
     enum class Role { primary, forwarded, failed };
     // Becomes the listening instance, or hands `url` (may be empty) to the one that listens.
     // `failed`: neither worked (no runtime folder, or a socket that could not be made); the app
-    // then runs on its own.
+    // then runs on its own. The same as handOver(), then listen() when nobody took it.
     Role start(const std::optional<QString> &url);
+
+    // Hands `url` (may be empty) to the instance that listens, if one does: true when it took it.
+    // Works before the application object exists. When it gives false the start lock stays held
+    // until listen(), so that no other start decides meanwhile.
+    bool handOver(const std::optional<QString> &url);
+    // Listens for later starts, with the application object made; false when it cannot (no
+    // runtime folder, or a socket that could not be made): the app then runs on its own.
+    bool listen();
 
 Q_SIGNALS:
     // The primary instance got a start's text: the accepted URL's text, or none (just come to the
@@ -48,9 +57,10 @@ Q_SIGNALS:
     void activated(const std::optional<QString> &url);
 
 private:
-    bool forward(const std::optional<QString> &url);
-    bool listen();
+    class StartLock;
+
     void accept(QLocalSocket *socket);
 
+    std::unique_ptr<StartLock> m_lock;
     std::unique_ptr<QLocalServer> m_server;
 };
