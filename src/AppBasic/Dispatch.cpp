@@ -7,7 +7,9 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 bool isMainThread()
 {
@@ -50,6 +52,22 @@ QThreadPool &lastingPool(const QString &name, int maxThreads)
     if (maxThreads > 0)
         pool->setMaxThreadCount(maxThreads);
     return *pool;
+}
+
+void keepThreadsStarted(QThreadPool &pool)
+{
+    pool.setExpiryTimeout(-1);
+    // Each job holds its thread until every job has one, so the pool makes all its threads at once.
+    // The wait is bounded: should the pool be busy for long, the rest are made when needed.
+    const int count = pool.maxThreadCount();
+    auto arrived = std::make_shared<std::atomic<int>>(0);
+    auto allThere = std::make_shared<QSemaphore>();
+    for (int i = 0; i < count; ++i)
+        pool.start([arrived, allThere, count] {
+            if (arrived->fetch_add(1) + 1 == count)
+                allThere->release(count);
+            allThere->tryAcquire(1, 2000);
+        });
 }
 
 void runBesideRepaints(const std::function<void()> &work)

@@ -19,6 +19,10 @@ bool isMainThread();
 // `maxThreads` 0, as many threads as processors.
 QThreadPool &lastingPool(const QString &name, int maxThreads = 0);
 
+// Makes all of the pool's threads now and keeps them for good, so that handing it work later never
+// starts a thread on the caller's: a thread's start waits while another thread loads a library.
+void keepThreadsStarted(QThreadPool &pool);
+
 // Runs `work` from a worker thread of one of the app's pools on a thread of Qt's global pool, and
 // waits for it. Qt splits large picture work (smooth scaling, format conversions, fills) into
 // pieces for the global pool and waits for them, unless it already runs on one of its threads; a

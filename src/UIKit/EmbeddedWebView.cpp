@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr int kFrameMs = 16;
+
 QToolButton *barButton(const QString &symbol, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -167,8 +169,10 @@ void EmbeddedWebView::showEvent(QShowEvent *event)
         return;
     }
     // Shown with its window: a shown engine view makes its page in the next turn, the one that
-    // paints the window's first frame. The view joins once that frame is out. The native window
-    // is watched: a window the view covers whole gets no paint event of its own.
+    // paints the window's first frame. The view joins a frame after that frame is out: showing a
+    // child under the pointer asks the display server where the pointer is, and the answer waits
+    // until the server has taken the whole first frame in. The native window is watched: a window
+    // the view covers whole gets no paint event of its own.
     m_web->hide();
     auto join = [view = QPointer(this), load] {
         if (!view)
@@ -177,7 +181,10 @@ void EmbeddedWebView::showEvent(QShowEvent *event)
         QTimer::singleShot(1, Qt::PreciseTimer, view, load);
     };
     if (screenWindow)
-        afterFirstPaint(screenWindow, join, 1000, FirstPaintPlace::first);
+        afterFirstPaint(screenWindow, [view = QPointer(this), join] {
+            if (view)
+                QTimer::singleShot(kFrameMs, Qt::PreciseTimer, view, join);
+        }, 1000, FirstPaintPlace::first);
     else
         QTimer::singleShot(0, this, join);
 }

@@ -1,5 +1,6 @@
 #include "platform/ImageLoader.h"
 
+#include "AppBasic/AfterFirstPaint.h"
 #include "AppBasic/Dispatch.h"
 #include "AppBasic/WebAddress.h"
 #include "language/Localized.h"
@@ -114,6 +115,12 @@ ImageLoader::ImageLoader(const QString &diskCacheDirectory, qint64 memoryCacheBy
     m_networkThread->start();
     m_memory.setMaxCost(qsizetype(qMax<qint64>(0, memoryCacheBytes)));
     m_decoders.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 2, 6));
+    // Pictures picked from disk can be the first of their kind, whose decoder loads a library: a
+    // decoder thread started beside that would wait for the load on the GUI thread.
+    afterFirstPaint(qApp, [self = QPointer(this)] {
+        if (self)
+            keepThreadsStarted(self->m_decoders);
+    });
 }
 
 ImageLoader::~ImageLoader()

@@ -1,6 +1,7 @@
 #include "AppBasic/Dispatch.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
@@ -117,6 +118,32 @@ private Q_SLOTS:
             QVERIFY(ranOn[i] && ranOn[i] != workers[i].get());
         QCOMPARE(shared->maxThreadCount(), 1);
         shared->setMaxThreadCount(size);
+    }
+
+    // Work handed over later runs on the threads made ahead: the process gains no thread for it.
+    void keepThreadsStartedMakesThemAhead()
+    {
+        const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+        QThreadPool pool;
+        pool.setMaxThreadCount(3);
+        const qsizetype before = threads();
+        keepThreadsStarted(pool);
+        QTRY_COMPARE_WITH_TIMEOUT(threads(), before + 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(pool.activeThreadCount(), 0, 5000);
+        QCOMPARE(pool.expiryTimeout(), -1);
+        std::atomic<int> running{0};
+        std::atomic<bool> release{false};
+        for (int i = 0; i < 3; ++i)
+            pool.start([&] {
+                ++running;
+                QDeadlineTimer deadline(10000);
+                while (!release && !deadline.hasExpired())
+                    QThread::msleep(1);
+            });
+        QTRY_COMPARE_WITH_TIMEOUT(running.load(), 3, 5000);
+        QCOMPARE(threads(), before + 3);
+        release = true;
+        QVERIFY(pool.waitForDone(10000));
     }
 
     void besideRepaintsOnTheGuiThreadRunsInPlace()

@@ -142,7 +142,7 @@ private Q_SLOTS:
             const int listed = qMax(8, qEnvironmentVariableIntValue("TOVIX_JOURNEY_GAPS"));
             std::printf("  the gaps' times count from %.6f s on the monotonic clock\n", m_stalls->originSeconds());
             for (const StallMeter::Gap &gap : m_stalls->worstGaps(size_t(listed)))
-                std::printf("  gap %5.1f ms (the thread ran %4.1f ms, waited %4.1f ms for a processor) at %6.2f s, in %s\n",
+                std::printf("  gap %5.1f ms (the thread ran %4.1f ms, waited %4.1f ms for a processor) at %8.4f s, in %s\n",
                             gap.ms, gap.ranMs, gap.waitedMs, gap.atSeconds, qPrintable(gap.step));
 #ifdef NDEBUG
             const char *build = "Release";
