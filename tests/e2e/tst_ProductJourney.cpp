@@ -97,6 +97,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_env.start();
+        probe().setOwnWorkRunner([](const std::function<void()> &work) { StallMeter::harness(work); });
         registerFaceSwapPages(PageRegistry::shared()); // as main() has it
         registerEmojiPages(PageRegistry::shared());
         QVERIFY(probe().setFaults({{"taskDelayMs", 2000}, {"emojiDelayMs", 1500}}));

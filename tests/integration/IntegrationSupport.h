@@ -11,6 +11,9 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <functional>
+#include <optional>
+
 // Talks to the local service's debug endpoints on a connection of its own, so nothing it does
 // goes through (or shows in) the client under test.
 class ServiceProbe
@@ -53,12 +56,16 @@ public:
     {
         QNetworkRequest request = debugRequest(QStringLiteral("/__debug/faults"));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        QNetworkReply *reply = m_manager.post(request, QJsonDocument(faults).toJson(QJsonDocument::Compact));
+        QNetworkReply *reply = own([&] { return m_manager.post(request, QJsonDocument(faults).toJson(QJsonDocument::Compact)); });
         wait(reply);
         const bool ok = reply->error() == QNetworkReply::NoError;
         reply->deleteLater();
         return ok;
     }
+    // Hands the probe's own work (making a request, reading its answer) to `runner`, not the waits
+    // for the service between: a test that meters its GUI thread leaves that work out of the gaps.
+    void setOwnWorkRunner(std::function<void(const std::function<void()> &)> runner) { m_ownWork = std::move(runner); }
+
     bool clearFaults()
     {
         return setFaults({{"latencyMs", 0}, {"errorRate", 0}, {"dropRate", 0}, {"faultPaths", QJsonArray()},
@@ -71,11 +78,21 @@ private:
 
     QJsonObject get(const QString &path)
     {
-        QNetworkReply *reply = m_manager.get(debugRequest(path));
+        QNetworkReply *reply = own([&] { return m_manager.get(debugRequest(path)); });
         wait(reply);
-        const QJsonObject envelope = QJsonDocument::fromJson(reply->readAll()).object();
-        reply->deleteLater();
-        return envelope.value("data").toObject();
+        return own([&] {
+            const QJsonObject envelope = QJsonDocument::fromJson(reply->readAll()).object();
+            reply->deleteLater();
+            return envelope.value("data").toObject();
+        });
+    }
+    template<class Work> auto own(Work &&work) -> decltype(work())
+    {
+        if (!m_ownWork)
+            return work();
+        std::optional<decltype(work())> result;
+        m_ownWork([&] { result.emplace(work()); });
+        return std::move(*result);
     }
     QNetworkRequest debugRequest(const QString &path) const
     {
@@ -96,6 +113,7 @@ private:
     QString m_origin;
     QByteArray m_secret;
     QNetworkAccessManager m_manager;
+    std::function<void(const std::function<void()> &)> m_ownWork;
 };
 
 inline QStringList stringList(const QJsonValue &value)

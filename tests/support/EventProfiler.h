@@ -3,7 +3,7 @@
 // What the GUI thread delivered in its long gaps: with TOVIX_EVENT_PROFILE=<file> set, every event
 // of the GUI thread is timed from its delivery to the next delivery (so a paint event's time is the
 // widget's own painting, its children's coming as events of their own), and each gap of 16 ms or
-// more is written to <file> with the events that took most of it, longest gaps first. A tool for
+// more (TOVIX_EVENT_PROFILE_MS) is written to <file> with the events that took most of it, longest gaps first. A tool for
 // finding a stall's cause, not a test: without the variable it does nothing.
 
 #include <QCoreApplication>
@@ -113,7 +113,7 @@ private:
         const double ranMs = double(ran - m_lastRan) / 1e6;
         m_lastBeat = now;
         m_lastRan = ran;
-        if (ms >= kReportedGapMs) {
+        if (ms >= m_reportedGapMs) {
             QList<std::pair<double, QString>> ranked;
             double paints = 0;
             for (auto it = m_spent.begin(); it != m_spent.end(); ++it) {
@@ -137,7 +137,10 @@ private:
         m_events = 0;
     }
 
-    static constexpr double kReportedGapMs = 16;
+    // TOVIX_EVENT_PROFILE_MS lowers it, to look into the gaps just under a frame.
+    const double m_reportedGapMs = qEnvironmentVariableIntValue("TOVIX_EVENT_PROFILE_MS") > 0
+        ? qEnvironmentVariableIntValue("TOVIX_EVENT_PROFILE_MS")
+        : 16;
 
     static qint64 threadNanoseconds()
     {

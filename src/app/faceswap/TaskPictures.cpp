@@ -147,27 +147,41 @@ void BigRoundedImage::paintEvent(QPaintEvent *)
                             .arg(m_url ? (showsPicture() ? 2 : 1) : 0).arg(placeholderColor(this).rgba());
     if (key != m_backgroundFor) {
         m_backgroundFor = key;
-        m_background = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_background.setDevicePixelRatio(ratio);
-        m_background.fill(Qt::transparent);
-        QPainter p(&m_background);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath shape = roundedRectPath(rect(), m_radius);
-        if (!m_url) {
-            QLinearGradient fade = LinearGradient::appGrayFade();
-            fade.setCoordinateMode(QGradient::ObjectBoundingMode);
-            p.fillPath(shape, fade);
+        const bool missing = !m_url;
+        const bool underPicture = !missing && !showsPicture();
+        // Under a picture that has arrived there is nothing to draw.
+        m_background = QImage();
+        if (missing || underPicture) {
+            m_background = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            m_background.setDevicePixelRatio(ratio);
+            m_background.fill(Qt::transparent);
+            const QPainterPath shape = roundedRectPath(rect(), m_radius);
             const QSize side(missingSymbolSide, missingSymbolSide);
-            p.setOpacity(missingSymbolOpacity);
-            p.drawImage(QRectF(rect().center() - QPointF(side.width() / 2.0, side.height() / 2.0), QSizeF(side)),
-                        photoSymbol(side, ratio, Qt::white));
-        } else if (!showsPicture()) {
-            // Under the picture: the window colour until it has arrived (and for good if it cannot).
-            p.fillPath(shape, placeholderColor(this));
+            const QImage symbol = missing ? photoSymbol(side, ratio, Qt::white) : QImage();
+            const QRectF symbolArea(QPointF(rect().center()) - QPointF(side.width() / 2.0, side.height() / 2.0),
+                                    QSizeF(side));
+            const QColor placeholder = placeholderColor(this);
+            // In the engine's pool, where the antialiased edge blends in place (see RasterBands.h).
+            RasterBands::inRasterPool([&] {
+                QPainter p(&m_background);
+                p.setRenderHint(QPainter::Antialiasing);
+                if (missing) {
+                    QLinearGradient fade = LinearGradient::appGrayFade();
+                    fade.setCoordinateMode(QGradient::ObjectBoundingMode);
+                    p.fillPath(shape, fade);
+                    p.setOpacity(missingSymbolOpacity);
+                    p.drawImage(symbolArea, symbol);
+                } else {
+                    // Under the picture: the window colour until it has arrived (and for good if it cannot).
+                    p.fillPath(shape, placeholder);
+                }
+            });
         }
     }
-    QPainter p(this);
-    p.drawImage(QPointF(0, 0), m_background);
+    if (!m_background.isNull()) {
+        QPainter p(this);
+        RasterBands::drawImage(p, QPoint(0, 0), m_background);
+    }
 }
 
 class SmallRoundImage::Picture : public RemoteImageView
