@@ -3,8 +3,9 @@
 // What the GUI thread delivered in its long gaps: with TOVIX_EVENT_PROFILE=<file> set, every event
 // of the GUI thread is timed from its delivery to the next delivery (so a paint event's time is the
 // widget's own painting, its children's coming as events of their own), and each gap of 16 ms or
-// more (TOVIX_EVENT_PROFILE_MS) is written to <file> with the events that took most of it, longest gaps first. A tool for
-// finding a stall's cause, not a test: without the variable it does nothing.
+// more (TOVIX_EVENT_PROFILE_MS milliseconds, when set) is written to <file> with the events that
+// took most of it, longest gaps first. A tool for finding a stall's cause, not a test: without the
+// variable it does nothing.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -111,9 +111,15 @@ void AirplaneUploadingView::uploadingChanged(bool uploading)
             m_panel = m_buildPanel(m_panelLayer);
             m_panelLayer->layout()->addWidget(m_panel);
         }
+        // The layers are shown before this view when it comes back: each child shown in a shown
+        // window asks the display server where the pointer is, and waits for the answer.
+        plane()->show();
+        if (isHidden()) {
+            m_backdrop->setShown(true);
+            m_panelLayer->setShown(true);
+        }
         show();
         OverlayLayer::restack(parentWidget());
-        plane()->show();
     } else {
         // Fixed now: the reset lands even when an upload has started again meanwhile.
         QPointer<AirplaneUploadingView> self(this);
