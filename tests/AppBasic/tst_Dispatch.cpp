@@ -123,7 +123,9 @@ private Q_SLOTS:
     // Work handed over later runs on the threads made ahead: the process gains no thread for it.
     void keepThreadsStartedMakesThemAhead()
     {
-        const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+        const auto threads = [] {
+            return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+        };
         QThreadPool pool;
         pool.setMaxThreadCount(3);
         const qsizetype before = threads();
