@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
@@ -121,18 +122,21 @@ private Q_SLOTS:
     }
 
     // Work handed over later runs on the threads made ahead: the process gains no thread for it.
+    // Threads are told apart by their ids: the earlier tests' threads may end meanwhile.
     void keepThreadsStartedMakesThemAhead()
     {
         const auto threads = [] {
-            return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+            const QStringList ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            return QSet<QString>(ids.begin(), ids.end());
         };
         QThreadPool pool;
         pool.setMaxThreadCount(3);
-        const qsizetype before = threads();
+        const QSet<QString> before = threads();
         keepThreadsStarted(pool);
-        QTRY_COMPARE_WITH_TIMEOUT(threads(), before + 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT((threads() - before).size(), 3, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(pool.activeThreadCount(), 0, 5000);
         QCOMPARE(pool.expiryTimeout(), -1);
+        const QSet<QString> made = threads();
         std::atomic<int> running{0};
         std::atomic<bool> release{false};
         for (int i = 0; i < 3; ++i)
@@ -143,7 +147,7 @@ private Q_SLOTS:
                     QThread::msleep(1);
             });
         QTRY_COMPARE_WITH_TIMEOUT(running.load(), 3, 5000);
-        QCOMPARE(threads(), before + 3);
+        QVERIFY((threads() - made).isEmpty());
         release = true;
         QVERIFY(pool.waitForDone(10000));
     }
