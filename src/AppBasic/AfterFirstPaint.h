@@ -24,6 +24,12 @@ enum class FirstPaintPlace { last, first };
 inline void afterFirstPaint(QObject *window, std::function<void()> then, int fallbackMs = 1000,
                             FirstPaintPlace place = FirstPaintPlace::last);
 
+// Runs `then` once, in a later turn of the event loop, as a job of the same queue: behind the jobs
+// waiting there and in a turn that runs none of them, frame or no frame. For work too long to share
+// its turn (a web page's engine side) that should not fall in with the jobs of a first frame.
+// Nothing runs once `context` is gone.
+inline void inTurnOfItsOwn(QObject *context, std::function<void()> then);
+
 // In the header, so that a program linking nothing of ours (the bare window that start-up is
 // measured against) waits for its frame the same way.
 namespace firstpaint {
@@ -139,4 +145,9 @@ inline void afterFirstPaint(QObject *window, std::function<void()> then, int fal
     window->installEventFilter(waiter);
     if (fallbackMs >= 0)
         QTimer::singleShot(fallbackMs, waiter, [waiter] { waiter->enqueue(); });
+}
+
+inline void inTurnOfItsOwn(QObject *context, std::function<void()> then)
+{
+    (new firstpaint::Waiter(context, std::move(then), FirstPaintPlace::last))->enqueue();
 }

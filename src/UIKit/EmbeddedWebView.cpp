@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kFrameMs = 16;
-
 QToolButton *barButton(const QString &symbol, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -155,38 +153,26 @@ void EmbeddedWebView::showEvent(QShowEvent *event)
     if (m_requested)
         return;
     m_requested = true;
-    // The first load makes the page's engine side, several milliseconds, on a timer of its own so
-    // that it has a turn of its own.
+    // The first load makes the page's engine side, several milliseconds, and a shown view would
+    // draw its first picture in the same turn: the view loads hidden, in a turn of its own, and is
+    // shown in another. Showing a child under the pointer asks the display server where the pointer
+    // is, and the answer waits until the server has taken in the frames sent before.
+    m_web->hide();
     auto load = [view = QPointer(this)] {
         if (!view)
             return;
         view->m_web->perform(WebViewAction::load(view->m_url));
         view->m_watchdog.start();
+        inTurnOfItsOwn(view, [view] { view->m_web->show(); });
     };
+    // Shown with its window: it loads once the window's first frame is out, behind the jobs that
+    // frame lets go. The native window is watched: a window the view covers whole gets no paint
+    // event of its own.
     QWindow *screenWindow = window()->windowHandle();
-    if (screenWindow && screenWindow->isExposed()) {
-        QTimer::singleShot(1, Qt::PreciseTimer, this, load);
-        return;
-    }
-    // Shown with its window: a shown engine view makes its page in the next turn, the one that
-    // paints the window's first frame. The view joins a frame after that frame is out: showing a
-    // child under the pointer asks the display server where the pointer is, and the answer waits
-    // until the server has taken the whole first frame in. The native window is watched: a window
-    // the view covers whole gets no paint event of its own.
-    m_web->hide();
-    auto join = [view = QPointer(this), load] {
-        if (!view)
-            return;
-        view->m_web->show();
-        QTimer::singleShot(1, Qt::PreciseTimer, view, load);
-    };
-    if (screenWindow)
-        afterFirstPaint(screenWindow, [view = QPointer(this), join] {
-            if (view)
-                QTimer::singleShot(kFrameMs, Qt::PreciseTimer, view, join);
-        }, 1000, FirstPaintPlace::first);
+    if (screenWindow && !screenWindow->isExposed())
+        afterFirstPaint(screenWindow, load);
     else
-        QTimer::singleShot(0, this, join);
+        inTurnOfItsOwn(this, load);
 }
 
 void EmbeddedWebView::resizeEvent(QResizeEvent *event)

@@ -82,10 +82,14 @@ private Q_SLOTS:
         afterFirstPaint(&window, job(QStringLiteral("report")), -1, FirstPaintPlace::first);
         paint(&window, 1);
         paint(&other, 1);
-        QTRY_COMPARE(ran.size(), 8);
+        // Asked for without a frame, behind the jobs already there.
+        QObject context;
+        inTurnOfItsOwn(&context, job(QStringLiteral("own")));
+        QTRY_COMPARE(ran.size(), 10);
         QCOMPARE(ran, (QStringList{QStringLiteral("report"), QStringLiteral("report posted"), QStringLiteral("a"),
                                    QStringLiteral("a posted"), QStringLiteral("b"), QStringLiteral("b posted"),
-                                   QStringLiteral("c"), QStringLiteral("c posted")}));
+                                   QStringLiteral("c"), QStringLiteral("c posted"), QStringLiteral("own"),
+                                   QStringLiteral("own posted")}));
     }
 
     void endsWithTheWindow()
@@ -95,6 +99,9 @@ private Q_SLOTS:
         afterFirstPaint(window.get(), [&count] { ++count; }, 20);
         paint(window.get(), 1);
         window.reset(); // before the turn that would run it
+        auto context = std::make_unique<QObject>();
+        inTurnOfItsOwn(context.get(), [&count] { ++count; });
+        context.reset();
         QTest::qWait(100);
         QCOMPARE(count, 0);
     }
