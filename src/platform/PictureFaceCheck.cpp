@@ -65,6 +65,8 @@ CheckedPicture PictureFaceCheck::run(const QString &path, const FaceDetectionMan
     return out;
 }
 
+void PictureFaceCheck::prepareThreads() { keepThreadsStarted(checkPool()); }
+
 QFuture<CheckedPicture> PictureFaceCheck::start(QString path)
 {
     return start(std::move(path), FaceDetectionManager::shared());

@@ -31,6 +31,10 @@ public:
     static QFuture<CheckedPicture> start(QString path);
     static QFuture<CheckedPicture> start(QString path, const FaceDetectionManager &detector);
 
+    // Makes the job's threads now, for good: a picked pair's checks then start no thread on the
+    // GUI thread while its decoder may be loading a library.
+    static void prepareThreads();
+
     // What the job does, on the calling thread.
     static CheckedPicture run(const QString &path, const FaceDetectionManager &detector);
 };

@@ -13,6 +13,7 @@
 #include "app/faceswap/UploadProgressView.h"
 #include "app/shell/PageRegistry.h"
 #include "language/LanguageSettings.h"
+#include "platform/PictureFaceCheck.h"
 
 #include <QPointer>
 #include <QThreadPool>
@@ -94,6 +95,7 @@ void registerFaceSwapPages(PageRegistry &pages)
             });
         });
     });
+    afterFirstPaint(qApp, [] { PictureFaceCheck::prepareThreads(); });
     pages.setUploadPanelBuilder([](QWidget *parent) -> QWidget * { return new UploadProgressView(parent); });
     pages.addSignOutAction([&model] { model.forgetUser(); });
     QObject::connect(&model, &CreateTaskViewModel::myAvatarsChanged, &pages,
