@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 
 bool isMainThread()
 {
@@ -70,6 +72,20 @@ void keepThreadsStarted(QThreadPool &pool)
         });
 }
 
+namespace {
+std::shared_mutex &libraryLoads()
+{
+    static std::shared_mutex loads;
+    return loads;
+}
+} // namespace
+
+void loadLibraryApart(const std::function<void()> &load)
+{
+    std::unique_lock loading(libraryLoads());
+    load();
+}
+
 void runBesideRepaints(const std::function<void()> &work)
 {
     QThreadPool *shared = QThreadPool::globalInstance();
@@ -87,12 +103,15 @@ void runBesideRepaints(const std::function<void()> &work)
         running += change;
         shared->setMaxThreadCount(ownThreads + running);
     };
-    resize(+1);
     QSemaphore done;
-    shared->start([&] {
-        work();
-        done.release();
-    });
+    {
+        std::shared_lock noLoad(libraryLoads());
+        resize(+1);
+        shared->start([&] {
+            work();
+            done.release();
+        });
+    }
     done.acquire();
     resize(-1);
 }

@@ -31,6 +31,10 @@ void keepThreadsStarted(QThreadPool &pool);
 // for as long, so the repaints keep the threads they had. Runs `work` in place on the GUI thread
 // or on a thread of the global pool.
 void runBesideRepaints(const std::function<void()> &work);
+// Runs `load`, which loads a library, while no worker hands work to Qt's global pool. A thread's
+// start waits for the C library's loader while a library loads; the pool starts its threads under
+// its own lock, and the GUI thread's fills would wait for that lock all the while.
+void loadLibraryApart(const std::function<void()> &load);
 template<class Work> auto besideRepaints(Work &&work) -> decltype(work())
 {
     if constexpr (std::is_void_v<decltype(work())>) {

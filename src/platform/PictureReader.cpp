@@ -1,5 +1,7 @@
 #include "platform/PictureReader.h"
 
+#include "AppBasic/Dispatch.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -95,7 +97,9 @@ const Heif *heif()
     static const Heif library = [] {
         Heif h;
         QLibrary lib(QStringLiteral("heif"), 1);
-        if (!lib.load())
+        bool loaded = false;
+        loadLibraryApart([&] { loaded = lib.load(); }); // with its codecs: tens of milliseconds
+        if (!loaded)
             return h;
         h.loaded = resolve(lib, "heif_init", h.init) && resolve(lib, "heif_check_filetype", h.checkFiletype)
             && resolve(lib, "heif_context_alloc", h.contextAlloc) && resolve(lib, "heif_context_free", h.contextFree)

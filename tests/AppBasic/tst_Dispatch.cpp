@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSet>
 #include <QTest>
 #include <QThread>
@@ -150,6 +151,38 @@ private Q_SLOTS:
         QVERIFY((threads() - made).isEmpty());
         release = true;
         QVERIFY(pool.waitForDone(10000));
+    }
+
+    // A worker's picture work waits for a library's load to end before it goes to the shared pool,
+    // and runs as soon as it has.
+    void besideRepaintsWaitsForALibraryLoad()
+    {
+        QSemaphore loadBegan, loadMayEnd;
+        std::atomic<bool> loading{false}, ranDuringLoad{false}, ran{false};
+        std::unique_ptr<QThread> loader(QThread::create([&] {
+            loadLibraryApart([&] {
+                loading = true;
+                loadBegan.release();
+                loadMayEnd.tryAcquire(1, 10000);
+                loading = false;
+            });
+        }));
+        loader->start();
+        QVERIFY(loadBegan.tryAcquire(1, 5000));
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            runBesideRepaints([&] {
+                ranDuringLoad = loading.load();
+                ran = true;
+            });
+        }));
+        worker->start();
+        QThread::msleep(100);
+        QVERIFY(!ran);
+        loadMayEnd.release();
+        QVERIFY(worker->wait(10000));
+        QVERIFY(loader->wait(10000));
+        QVERIFY(ran);
+        QVERIFY(!ranDuringLoad);
     }
 
     void besideRepaintsOnTheGuiThreadRunsInPlace()
