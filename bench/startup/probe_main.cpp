@@ -167,8 +167,9 @@ int main(int argc, char *argv[])
     if (!withKeyring || !storeToken(QString::fromLatin1(LocalServiceProcess::devToken)))
         out << "no keyring (dbus-daemon and gnome-keyring-daemon): the runs start without a stored token\n";
 
-    const QString tovix = QStringLiteral(TOVIX_APP_PATH);
-    const QString bare = QStringLiteral(TOVIX_BARE_PATH);
+    // Either side may be another build, to compare two builds of the app with each other.
+    const QString tovix = qEnvironmentVariable("TOVIX_STARTUP_APP", QStringLiteral(TOVIX_APP_PATH));
+    const QString bare = qEnvironmentVariable("TOVIX_STARTUP_REFERENCE", QStringLiteral(TOVIX_BARE_PATH));
     // One unmeasured run each, so both start from warm file caches.
     if (!measure(tovix, env) || !measure(bare, env)) {
         out << "a program did not report its first frame within " << kTimeoutMs / 1000 << " s\n";
@@ -180,13 +181,17 @@ int main(int argc, char *argv[])
     // waits) and its time waiting for a processor (the machine's share of the wall clock).
     out << "run   tovix (ms)   bare QMainWindow (ms)   main-thread CPU: tovix   bare (ms)"
            "   waiting for a processor: tovix   bare (ms)\n";
-    for (int i = 1; i <= kRuns; ++i) {
+    // More pairs tell two close builds apart.
+    const int runs = std::max(qEnvironmentVariableIntValue("TOVIX_STARTUP_RUNS"), kRuns);
+    QList<double> pairRatios;
+    for (int i = 1; i <= runs; ++i) {
         const auto a = measure(tovix, env);
         const auto b = measure(bare, env);
         if (!a || !b) {
             out << "run " << i << " timed out\n";
             return 1;
         }
+        pairRatios << a->firstFrameMs / b->firstFrameMs;
         app_ms << a->firstFrameMs;
         bare_ms << b->firstFrameMs;
         app_cpu << a->mainThreadCpuMs;
@@ -206,6 +211,7 @@ int main(int argc, char *argv[])
         << qSetFieldWidth(12) << QString::number(median(bare_cpu), 'f', 1) << qSetFieldWidth(33)
         << QString::number(median(app_wait), 'f', 1) << qSetFieldWidth(8) << QString::number(median(bare_wait), 'f', 1)
         << qSetFieldWidth(0) << '\n';
+    out << "median of the pairs' ratios: " << QString::number(median(pairRatios), 'f', 3) << '\n';
     out << "main-thread CPU ratio tovix / bare: " << QString::number(median(app_cpu) / median(bare_cpu), 'f', 2) << '\n';
     out << "ratio tovix / bare: " << QString::number(ratio, 'f', 2) << " (goal <= 1.30)\n";
 
