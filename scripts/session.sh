@@ -15,9 +15,11 @@ unlock_keyring() {
 }
 
 # An X server of our own; it writes its display number into $1/display when it is ready.
-# Sets DISPLAY and xvfb_pid.
+# Sets DISPLAY and xvfb_pid. Like a desktop's, it does not reset when its last client leaves: a
+# reset compiles the keymap again, and the next program's start would wait tens of milliseconds
+# for it.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$1/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$1/display" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 1 200); do [ -s "$1/display" ] && break; sleep 0.05; done
   [ -s "$1/display" ] || { echo "Xvfb did not start"; exit 1; }
