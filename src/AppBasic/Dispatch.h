@@ -31,10 +31,6 @@ void keepThreadsStarted(QThreadPool &pool);
 // for as long, so the repaints keep the threads they had. Runs `work` in place on the GUI thread
 // or on a thread of the global pool.
 void runBesideRepaints(const std::function<void()> &work);
-// Runs `load`, which loads a library, while no worker hands work to Qt's global pool. A thread's
-// start waits for the C library's loader while a library loads; the pool starts its threads under
-// its own lock, and the GUI thread's fills would wait for that lock all the while.
-void loadLibraryApart(const std::function<void()> &load);
 template<class Work> auto besideRepaints(Work &&work) -> decltype(work())
 {
     if constexpr (std::is_void_v<decltype(work())>) {
@@ -45,6 +41,11 @@ template<class Work> auto besideRepaints(Work &&work) -> decltype(work())
         return std::move(*result);
     }
 }
+
+// Runs `load`, which loads a library, while no worker hands work to Qt's global pool. A thread's
+// start waits for the C library's loader while a library loads; the pool starts its threads under
+// its own lock, and the GUI thread's fills would wait for that lock all the while.
+void loadLibraryApart(const std::function<void()> &load);
 
 // The pool for the app's own work off the GUI thread (encoding a picture to save it, say). Qt's
 // global pool is left to the raster engine, which hands it large fills and waits for them: a long
