@@ -114,10 +114,8 @@ void AirplaneUploadingView::uploadingChanged(bool uploading)
         // The layers are shown before this view when it comes back: each child shown in a shown
         // window asks the display server where the pointer is, and waits for the answer.
         plane()->show();
-        if (isHidden()) {
-            m_backdrop->setShown(true);
-            m_panelLayer->setShown(true);
-        }
+        m_backdrop->setShown(true);
+        m_panelLayer->setShown(true);
         show();
         OverlayLayer::restack(parentWidget());
     } else {
@@ -127,9 +125,9 @@ void AirplaneUploadingView::uploadingChanged(bool uploading)
             if (self)
                 self->resetFlight();
         });
+        m_backdrop->setShown(false);
+        m_panelLayer->setShown(false);
     }
-    m_backdrop->setShown(uploading);
-    m_panelLayer->setShown(uploading);
     placePlane(true);
 }
 
